@@ -1,7 +1,11 @@
+#include "untPrincipal.h"
+
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    frmPrincipal = new TfrmPrincipal;
+    frmPrincipal->showMaximized();
+    return app.exec();
 }

@@ -1,0 +1,422 @@
+#include "untPrincipal.h"
+#include "ui_untPrincipal.h"
+
+#include "encerrar.h"
+#include "untAguarde.h"
+#include "untSobre.h"
+#include "versao.h"
+
+#include "prompts.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+TfrmPrincipal *frmPrincipal = nullptr;
+
+// Icons and logo live in the static library: register them before the first window.
+static void iniciarRecursos()
+{
+    Q_INIT_RESOURCE(app);
+}
+
+namespace
+{
+
+// Keeps a widget's tool tip from showing (the open/close button's hint is not shown).
+class SemDica final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *alvo, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::ToolTip)
+            return true;
+        return QObject::eventFilter(alvo, evento);
+    }
+};
+
+constexpr int larguraPaineis[] = { 500, 200, 200, 200 };
+
+} // namespace
+
+TfrmPrincipal::TfrmPrincipal(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui::TfrmPrincipal>())
+{
+    iniciarRecursos();
+    ui->setupUi(this);
+    for (QAction *separador : { ui->N7, ui->N6, ui->N10 })
+        separador->setSeparator(true);
+
+    tmShow = new QTimer(this);
+    tmShow->setObjectName(QStringLiteral("tmShow"));
+    tmShow->setSingleShot(true);
+    tmShow->setInterval(900);
+    connect(tmShow, &QTimer::timeout, this, &TfrmPrincipal::tmShowTimer);
+
+    montarBarraDeFerramentas();
+    montarBarraDeStatus();
+    ligarMenus();
+}
+
+TfrmPrincipal::~TfrmPrincipal() = default;
+
+void TfrmPrincipal::montarBarraDeFerramentas()
+{
+    QToolBar *barra = ui->ToolBar1;
+    // Wide gap before "Sair", so it is not pressed by mistake.
+    auto *espaco = new QWidget(barra);
+    espaco->setObjectName(QStringLiteral("ToolButton12"));
+    espaco->setFixedWidth(60);
+    barra->insertWidget(ui->ToolButton11, espaco);
+
+    for (QAction *acao : barra->actions()) {
+        if (acao->isSeparator())
+            continue;
+        if (auto *botao = qobject_cast<QToolButton *>(barra->widgetForAction(acao))) {
+            botao->setObjectName(acao->objectName());
+            botao->setFixedSize(73, 56);
+        }
+    }
+    if (QWidget *botao = barra->widgetForAction(ui->ToolButton13))
+        botao->installEventFilter(new SemDica(botao));
+}
+
+void TfrmPrincipal::montarBarraDeStatus()
+{
+    for (int i = 0; i < 4; ++i) {
+        auto *painel = new QLabel(statusBar());
+        painel->setObjectName(QStringLiteral("Painel%1").arg(i));
+        painel->setAlignment(Qt::AlignCenter);
+        painel->setFixedWidth(larguraPaineis[i]);
+        painel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        statusBar()->addWidget(painel);
+        paineis << painel;
+    }
+}
+
+void TfrmPrincipal::ligarMenus()
+{
+    const auto ligar = [this](QAction *acao, void (TfrmPrincipal::*slot)()) {
+        connect(acao, &QAction::triggered, this, slot);
+    };
+    ligar(ui->Cidadesatendidas1, &TfrmPrincipal::Cidadesatendidas1Click);
+    ligar(ui->N17, &TfrmPrincipal::N17Click);
+    ligar(ui->Usurios1, &TfrmPrincipal::Usurios1Click);
+    ligar(ui->Restaurantes1, &TfrmPrincipal::Restaurantes1Click);
+    ligar(ui->Categoriasdeprodutos1, &TfrmPrincipal::Categoriasdeprodutos1Click);
+    ligar(ui->Pratos1, &TfrmPrincipal::Pratos1Click);
+    ligar(ui->Parceiros1, &TfrmPrincipal::Parceiros1Click);
+    ligar(ui->sair2, &TfrmPrincipal::sair2Click);
+    ligar(ui->Pedidos1, &TfrmPrincipal::Pedidos1Click);
+    ligar(ui->Restaurantes2, &TfrmPrincipal::Restaurantes2Click);
+    ligar(ui->Restaurantes3, &TfrmPrincipal::Restaurantes3Click);
+    ligar(ui->Pedidosfinalizados1, &TfrmPrincipal::Pedidosfinalizados1Click);
+    ligar(ui->ExportarCardapio1, &TfrmPrincipal::ExportarCardapio1Click);
+    ligar(ui->ControlarCupons1, &TfrmPrincipal::ControlarCupons1Click);
+    ligar(ui->Alterarnomedousurio1, &TfrmPrincipal::Alterarnomedousurio1Click);
+    ligar(ui->Ambiente1, &TfrmPrincipal::Ambiente1Click);
+    ligar(ui->Mudarusurios1, &TfrmPrincipal::Mudarusurios1Click);
+    ligar(ui->Cascata1, &TfrmPrincipal::Cascata1Click);
+    ligar(ui->Ladoalado1, &TfrmPrincipal::Ladoalado1Click);
+    ligar(ui->Minimizartodas1, &TfrmPrincipal::Minimizartodas1Click);
+    ligar(ui->Restaurartodas1, &TfrmPrincipal::Restaurartodas1Click);
+    ligar(ui->Fechartodas1, &TfrmPrincipal::Fechartodas1Click);
+    ligar(ui->sonre1, &TfrmPrincipal::sonre1Click);
+    // Tool bar
+    ligar(ui->ToolButton1, &TfrmPrincipal::Cidadesatendidas1Click);
+    ligar(ui->ToolButton2, &TfrmPrincipal::Restaurantes1Click);
+    ligar(ui->ToolButton3, &TfrmPrincipal::Pratos1Click);
+    ligar(ui->ToolButton6, &TfrmPrincipal::Restaurantes2Click);
+    ligar(ui->ToolButton5, &TfrmPrincipal::Pedidos1Click);
+    ligar(ui->ToolButton13, &TfrmPrincipal::Restaurantes3Click);
+    ligar(ui->ToolButton11, &TfrmPrincipal::sair2Click);
+}
+
+// ---- Status bar ----
+
+QLabel *TfrmPrincipal::painel(int indice) const
+{
+    return paineis.value(indice);
+}
+
+QString TfrmPrincipal::textoPainel(int indice) const
+{
+    const QLabel *rotulo = painel(indice);
+    return rotulo ? rotulo->text() : QString();
+}
+
+void TfrmPrincipal::setPainel(int indice, const QString &texto)
+{
+    if (QLabel *rotulo = painel(indice))
+        rotulo->setText(texto);
+}
+
+// ---- Wait popup and version ----
+
+void TfrmPrincipal::MostrarAguarde(const QString &texto)
+{
+    tmShow->start();
+    if (!frmAguarde) {
+        QEventLoop espera;
+        connect(tmShow, &QTimer::timeout, &espera, &QEventLoop::quit);
+        espera.exec();
+        return;
+    }
+    frmAguarde->setTexto(texto);
+    if (aguardando) {
+        // Called again from a timer while the popup is up: the new text and a fresh 900 ms,
+        // without a second modal run of the same popup.
+        QEventLoop espera;
+        connect(frmAguarde, &QDialog::finished, &espera, &QEventLoop::quit);
+        espera.exec();
+        return;
+    }
+    aguardando = true;
+    frmAguarde->hide();
+    frmAguarde->exec();
+    aguardando = false;
+}
+
+void TfrmPrincipal::tmShowTimer()
+{
+    tmShow->stop();
+    if (frmAguarde)
+        frmAguarde->fechar();
+}
+
+QString TfrmPrincipal::VersaoPrograma()
+{
+    const QString texto = QCoreApplication::applicationVersion();
+    if (!texto.isEmpty())
+        return texto;
+    return QString::asprintf("%d.%d.%d.%d", MIVO_VERSAO_MAIOR, MIVO_VERSAO_MENOR,
+        MIVO_VERSAO_REVISAO, MIVO_VERSAO_COMPILACAO);
+}
+
+// ---- Tools password ----
+
+bool TfrmPrincipal::SenhaFerramentas(const QString &senha) const
+{
+    Q_UNUSED(senha);
+    return false; // TODO settings
+}
+
+bool TfrmPrincipal::PedirSenhaFerramentas()
+{
+    const std::optional<QString> senha = mivo::Prompts::instance().input(
+        QStringLiteral("Autenticação"), QStringLiteral("Informe sua senha:"), QString(), true);
+    // A cancelled box opens nothing, whatever the password is.
+    return senha.has_value() && SenhaFerramentas(*senha);
+}
+
+// ---- Window registry ----
+
+QMdiArea *TfrmPrincipal::mdiArea() const
+{
+    return ui->mdiArea;
+}
+
+void TfrmPrincipal::registrar(const QMetaObject *classe, QWidget *filha)
+{
+    registro.insert(classe, filha);
+    QMdiSubWindow *sub = ui->mdiArea->addSubWindow(filha);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void TfrmPrincipal::mostrarJanela(QWidget *filha)
+{
+    QMdiSubWindow *sub = subjanela(filha);
+    if (!sub) {
+        filha->show();
+        filha->raise();
+        return;
+    }
+    if (sub->isMinimized())
+        sub->showNormal();
+    else
+        sub->show();
+    filha->show();
+    ui->mdiArea->setActiveSubWindow(sub);
+    sub->raise();
+}
+
+void TfrmPrincipal::limparRegistro(QWidget *filha)
+{
+    for (auto it = registro.begin(); it != registro.end();) {
+        if (it.value() == filha || it.value().isNull())
+            it = registro.erase(it);
+        else
+            ++it;
+    }
+}
+
+QMdiSubWindow *TfrmPrincipal::subjanela(QWidget *filha) const
+{
+    for (QMdiSubWindow *sub : ui->mdiArea->subWindowList())
+        if (sub->widget() == filha)
+            return sub;
+    return nullptr;
+}
+
+QList<QMdiSubWindow *> TfrmPrincipal::filhas() const
+{
+    QList<QMdiSubWindow *> lista = ui->mdiArea->subWindowList(QMdiArea::StackingOrder);
+    std::reverse(lista.begin(), lista.end());
+    return lista;
+}
+
+// ---- First show ----
+
+void TfrmPrincipal::FormShow()
+{
+    PastaApp = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    IdCidade = QStringLiteral("NOCITY");
+    // TODO log-in and city
+    setPainel(2, QStringLiteral("Versão: ") + VersaoPrograma());
+}
+
+// ---- Menu "Principal" ----
+// Each entry opens its window through the registry: abrirJanela<TfrmXxx>().
+
+void TfrmPrincipal::Cidadesatendidas1Click()
+{
+    // TfrmCidades
+}
+
+void TfrmPrincipal::N17Click()
+{
+    // TfrmBairros
+}
+
+void TfrmPrincipal::Usurios1Click()
+{
+    // TfrmUsuarios
+}
+
+void TfrmPrincipal::Restaurantes1Click()
+{
+    // TfrmRestaurantes
+}
+
+void TfrmPrincipal::Categoriasdeprodutos1Click()
+{
+    // restaurant choice, then TfrmCategorias
+}
+
+void TfrmPrincipal::Pratos1Click()
+{
+    // restaurant choice, then TfrmProdutos
+}
+
+void TfrmPrincipal::Parceiros1Click()
+{
+    // TfrmParceiros
+}
+
+void TfrmPrincipal::sair2Click()
+{
+    mivo::encerrarImediato(0);
+}
+
+// ---- Menu "Ferramentas" ----
+
+void TfrmPrincipal::Pedidos1Click()
+{
+    // TfrmMonitor
+}
+
+void TfrmPrincipal::Restaurantes2Click()
+{
+    // TfrmExtrato
+}
+
+void TfrmPrincipal::Restaurantes3Click()
+{
+    // TfrmFecharRestaurantes
+}
+
+void TfrmPrincipal::Pedidosfinalizados1Click()
+{
+    // TfrmFinalizados
+}
+
+void TfrmPrincipal::ExportarCardapio1Click()
+{
+    // TfrmExportarCardapio
+}
+
+void TfrmPrincipal::ControlarCupons1Click()
+{
+    if (!PedirSenhaFerramentas())
+        return;
+    // TfrmControlarCupons
+}
+
+void TfrmPrincipal::Alterarnomedousurio1Click()
+{
+    if (!PedirSenhaFerramentas())
+        return;
+    // TfrmUsuariosMivo
+}
+
+// ---- Menu "Configurações" ----
+
+void TfrmPrincipal::Ambiente1Click()
+{
+    // TODO city lookup
+}
+
+void TfrmPrincipal::Mudarusurios1Click()
+{
+    // There is no log-out: the entry has no action.
+}
+
+// ---- Menu "Janelas" ----
+
+void TfrmPrincipal::Cascata1Click()
+{
+    ui->mdiArea->cascadeSubWindows();
+}
+
+void TfrmPrincipal::Ladoalado1Click()
+{
+    ui->mdiArea->tileSubWindows();
+}
+
+void TfrmPrincipal::Minimizartodas1Click()
+{
+    const QList<QMdiSubWindow *> lista = filhas();
+    for (auto i = lista.size() - 1; i >= 0; --i)
+        lista[i]->showMinimized();
+}
+
+void TfrmPrincipal::Restaurartodas1Click()
+{
+    for (QMdiSubWindow *sub : filhas())
+        sub->showNormal();
+}
+
+void TfrmPrincipal::Fechartodas1Click()
+{
+    // A child in edit mode refuses and stays.
+    const QList<QMdiSubWindow *> lista = filhas();
+    for (auto i = lista.size() - 1; i >= 0; --i)
+        lista[i]->close();
+}
+
+// ---- Menu "Sobre" ----
+
+void TfrmPrincipal::sonre1Click()
+{
+    TfrmSobre sobre(this);
+    sobre.setVersao(VersaoPrograma());
+    sobre.exec();
+}
