@@ -1,1 +1,120 @@
-int main(){return 0;}
+// mivo-connector: runs the SQL statements Mivo Desktop posts and serves its pictures.
+#include "config.h"
+#include "pictures.h"
+#include "pool.h"
+#include "server.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include <mysql.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+void writePortFile(const std::string &path, unsigned port)
+{
+    // Written aside and renamed, so a reader never sees half a number.
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << port << '\n';
+        if (!out.flush())
+            throw std::runtime_error("cannot write port file " + tmp);
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0)
+        throw std::runtime_error("cannot write port file " + path);
+}
+
+int usage(const char *message)
+{
+    std::cerr << "mivo-connector: " << message << "\n\n" << mivo::connector::helpText();
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using namespace mivo::connector;
+    std::string configPath;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << helpText();
+            return 0;
+        }
+        if (a == "--config" && i + 1 < argc)
+            configPath = argv[++i];
+        else if (a.substr(0, 9) == "--config=")
+            configPath = std::string(a.substr(9));
+        else
+            return usage(("unknown argument " + std::string(a)).c_str());
+    }
+    if (configPath.empty())
+        return usage("--config FILE is required");
+
+    try {
+        const Config config = loadConfig(configPath);
+        std::signal(SIGPIPE, SIG_IGN);
+        if (mysql_library_init(0, nullptr, nullptr) != 0)
+            throw std::runtime_error("cannot initialise the MariaDB client library");
+
+        PictureStore pictures(config.pictureDir);
+        WorkerPool pool(config, pictures);
+        boost::asio::io_context ioc(static_cast<int>(config.ioThreads));
+        Server server(ioc, config, pool, pictures);
+        auto endpoint = server.listen();
+        server.start();
+
+        auto work = boost::asio::make_work_guard(ioc);
+        bool clean = true;
+        boost::asio::signal_set signals(ioc, SIGINT, SIGTERM);
+        signals.async_wait([&](const boost::system::error_code &ec, int) {
+            if (ec)
+                return;
+            std::cerr << "mivo-connector: stopping\n";
+            server.beginShutdown([&](bool drained) {
+                clean = drained;
+                work.reset();
+                if (!drained)
+                    ioc.stop();
+            });
+        });
+
+        std::cout << "listening on " << endpoint.address().to_string() << ':' << endpoint.port()
+                  << std::endl;
+        if (!config.portFile.empty())
+            writePortFile(config.portFile, endpoint.port());
+
+        std::vector<std::thread> threads;
+        for (unsigned i = 1; i < config.ioThreads; ++i)
+            threads.emplace_back([&ioc] { ioc.run(); });
+        ioc.run();
+        for (auto &t : threads)
+            t.join();
+        if (!clean) {
+            // Some request outlived the grace period; its worker may still wait on it.
+            std::cerr << "mivo-connector: requests still running after the grace period\n";
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        pool.stop();
+        mysql_library_end();
+        std::cerr << "mivo-connector: stopped\n";
+        return 0;
+    } catch (const std::exception &e) {
+        std::cerr << "mivo-connector: " << e.what() << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mivo::connector
+{
+
+// Settings of one connector process, read from its key=value config file.
+struct Config final {
+    std::string listenAddress = "127.0.0.1";
+    std::uint16_t listenPort = 8080;
+    std::string portFile;
+    std::string token;
+    std::string dbSocket;
+    std::string dbHost;
+    unsigned dbPort = 3306;
+    std::string dbUser;
+    std::string dbPassword;
+    std::string dbName;
+    std::string pictureDir;
+    unsigned workers = 16;
+    unsigned queueLimit = 1024;
+    std::size_t maxBodyBytes = 4u << 20;
+    std::size_t maxImageBytes = 10u << 20;
+    unsigned statementTimeoutS = 60;
+    unsigned ioThreads = 2;
+    unsigned readTimeoutS = 30;
+    bool logRequests = true;
+};
+
+// Parses the config text; relative file names (token_file, db_password_file) are taken
+// from the folder of baseDir. Throws std::runtime_error naming the line on a bad entry.
+Config parseConfig(std::string_view text, const std::string &baseDir);
+Config loadConfig(const std::string &path);
+
+// The --help text: usage and every config key with its default.
+std::string_view helpText();
+
+} // namespace mivo::connector

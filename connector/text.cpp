@@ -1,0 +1,150 @@
+#include "text.h"
+
+#include <cstdint>
+
+namespace mivo::connector
+{
+
+namespace
+{
+
+// Code points of bytes 0x80..0x9F in Windows-1252.
+constexpr char16_t kHigh[32] = {
+    0x20AC,
+    0x0081,
+    0x201A,
+    0x0192,
+    0x201E,
+    0x2026,
+    0x2020,
+    0x2021,
+    0x02C6,
+    0x2030,
+    0x0160,
+    0x2039,
+    0x0152,
+    0x008D,
+    0x017D,
+    0x008F,
+    0x0090,
+    0x2018,
+    0x2019,
+    0x201C,
+    0x201D,
+    0x2022,
+    0x2013,
+    0x2014,
+    0x02DC,
+    0x2122,
+    0x0161,
+    0x203A,
+    0x0153,
+    0x009D,
+    0x017E,
+    0x0178,
+};
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void percentDecode(std::string_view in, std::string &out)
+{
+    out.clear();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < in.size() && hexValue(in[i + 1]) >= 0
+            && hexValue(in[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(in[i + 1]) * 16 + hexValue(in[i + 2]));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+}
+
+} // namespace
+
+void appendCp1252AsUtf8(std::string_view in, std::string &out)
+{
+    out.reserve(out.size() + in.size() + in.size() / 8);
+    for (unsigned char b : in) {
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            continue;
+        }
+        char32_t cp = b < 0xA0 ? kHigh[b - 0x80] : b;
+        if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+}
+
+bool sameSecret(std::string_view given, std::string_view expected)
+{
+    // Walk the expected secret in full whatever was given; only its length can leak.
+    unsigned diff = given.size() != expected.size();
+    const std::size_t n = given.size();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        unsigned char g = n ? static_cast<unsigned char>(given[i % n]) : 0;
+        diff |= g ^ static_cast<unsigned char>(expected[i]);
+    }
+    volatile unsigned sink = diff;
+    return sink == 0;
+}
+
+bool queryValue(std::string_view target, std::string_view key, std::string &value)
+{
+    auto q = target.find('?');
+    if (q == std::string_view::npos)
+        return false;
+    auto query = target.substr(q + 1);
+    while (true) {
+        auto amp = query.find('&');
+        auto pair = query.substr(0, amp);
+        auto eq = pair.find('=');
+        auto k = pair.substr(0, eq);
+        if (k == key) {
+            percentDecode(
+                eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1), value);
+            return true;
+        }
+        if (amp == std::string_view::npos)
+            return false;
+        query.remove_prefix(amp + 1);
+    }
+}
+
+std::string_view targetPath(std::string_view target)
+{
+    return target.substr(0, target.find('?'));
+}
+
+bool validPictureName(std::string_view name)
+{
+    if (name.empty() || name.size() > 128 || name.front() == '.')
+        return false;
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '-' || c == '_' || c == '.';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace mivo::connector
