@@ -1,0 +1,635 @@
+#include "cadastrobase.h"
+
+#include "keypreview.h"
+#include "numedit.h"
+#include "untPesquisa.h"
+
+#include "helpers.h"
+#include "prompts.h"
+#include "recordset.h"
+#include "untAguarde.h"
+#include "untDM.h"
+#include "untPrincipal.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QResizeEvent>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// One mode per form class, kept for the whole run.
+QHash<QString, QString> &modos()
+{
+    static QHash<QString, QString> mapa;
+    return mapa;
+}
+
+// Line edits that belong to composite widgets (spin boxes, combo boxes) are not fields.
+bool ehLinhaPropria(const QObject *controle)
+{
+    auto *linha = qobject_cast<const QLineEdit *>(controle);
+    if (!linha)
+        return false;
+    const QObject *pai = linha->parent();
+    return !qobject_cast<const QAbstractSpinBox *>(pai) && !qobject_cast<const QComboBox *>(pai);
+}
+
+bool ehPosicaoDeEntrada(QChar c)
+{
+    return QStringLiteral("AaNnXx90DdHhBb#").contains(c);
+}
+
+// The mask proper and its blank character, from QLineEdit::inputMask() ("99/99/9999; ").
+QString mascaraSemBranco(const QLineEdit *campo, QChar *branco)
+{
+    QString mascara = campo->inputMask();
+    *branco = QLatin1Char(' ');
+    const qsizetype pv = mascara.lastIndexOf(QLatin1Char(';'));
+    if (pv >= 0 && (pv == 0 || mascara.at(pv - 1) != QLatin1Char('\\'))) {
+        if (pv + 1 < mascara.size())
+            *branco = mascara.at(pv + 1);
+        mascara.truncate(pv);
+    }
+    return mascara;
+}
+
+} // namespace
+
+TfrmCadastro::TfrmCadastro(QWidget *parent) : QWidget(parent) {}
+
+TfrmCadastro::~TfrmCadastro()
+{
+    // The registry of the main window holds one entry per class: free it for the next opening.
+    if (frmPrincipal)
+        frmPrincipal->limparRegistro(this);
+}
+
+void TfrmCadastro::iniciarCadastro(const Config &config)
+{
+    m_config = config;
+    m_tamanhoProjeto = size();
+
+    ligarBotao("btNovo", &TfrmCadastro::btNovoClick);
+    ligarBotao("btPesquisar", &TfrmCadastro::btPesquisarClick);
+    ligarBotao("btAlterar", &TfrmCadastro::btAlterarClick);
+    ligarBotao("btGravar", &TfrmCadastro::btGravarClick);
+    ligarBotao("btCancelar", &TfrmCadastro::btCancelarClick);
+    ligarBotao("btFechar", &TfrmCadastro::btFecharClick);
+
+    // Browse state: fields read-only (check boxes disabled in the extended variant).
+    for (QWidget *w : camposEmOrdem()) {
+        if (auto *linha = qobject_cast<QLineEdit *>(w); linha && ehLinhaPropria(linha))
+            linha->setReadOnly(true);
+        else if (auto *caixa = qobject_cast<QCheckBox *>(w);
+                 caixa && m_config.variante == Variante::Estendida)
+            caixa->setEnabled(false);
+    }
+
+    m_tmLoad = new QTimer(this);
+    m_tmLoad->setObjectName(QStringLiteral("tmLoad"));
+    m_tmLoad->setSingleShot(true);
+    m_tmLoad->setInterval(m_config.atrasoCarga);
+    connect(m_tmLoad, &QTimer::timeout, this, &TfrmCadastro::tmLoadTimer);
+
+    m_teclas = new mivo::KeyPreview(this, [this](QKeyEvent *e) { return FormKeyDown(e); });
+}
+
+void TfrmCadastro::ligarBotao(const char *nome, void (TfrmCadastro::*slot)())
+{
+    if (QToolButton *b = botao(nome))
+        connect(b, &QAbstractButton::clicked, this, [this, slot] { (this->*slot)(); });
+}
+
+QToolButton *TfrmCadastro::botao(const char *nome) const
+{
+    return findChild<QToolButton *>(QString::fromLatin1(nome));
+}
+
+// ---- mode
+
+QString TfrmCadastro::ModoEdicao() const
+{
+    return modos().value(QString::fromLatin1(metaObject()->className()), QStringLiteral("L"));
+}
+
+void TfrmCadastro::setModoEdicao(const QString &modo)
+{
+    modos().insert(QString::fromLatin1(metaObject()->className()), modo);
+}
+
+// ---- controls
+
+int TfrmCadastro::tag(const QObject *controle)
+{
+    return controle->property("tag").toInt();
+}
+
+QString TfrmCadastro::hint(const QWidget *controle)
+{
+    const QVariant h = controle->property("hint");
+    return h.isValid() ? h.toString() : controle->toolTip();
+}
+
+bool TfrmCadastro::ehEditSimples(const QObject *controle)
+{
+    return ehLinhaPropria(controle) && !qobject_cast<const TNumEdit *>(controle)
+            && static_cast<const QLineEdit *>(controle)->inputMask().isEmpty();
+}
+
+bool TfrmCadastro::ehMascara(const QObject *controle)
+{
+    return ehLinhaPropria(controle) && !qobject_cast<const TNumEdit *>(controle)
+            && !static_cast<const QLineEdit *>(controle)->inputMask().isEmpty();
+}
+
+bool TfrmCadastro::ehNumerico(const QObject *controle)
+{
+    return qobject_cast<const TNumEdit *>(controle) != nullptr;
+}
+
+QString TfrmCadastro::textoMascara(const QLineEdit *campo)
+{
+    const QVariant manter = campo->property("manterLiterais");
+    if (!manter.isValid() || manter.toBool() || campo->inputMask().isEmpty())
+        return campo->text();
+    QChar branco;
+    const QString mascara = mascaraSemBranco(campo, &branco);
+    const QString mostrado = campo->displayText();
+    QString digitado;
+    qsizetype pos = 0;
+    for (qsizetype i = 0; i < mascara.size() && pos < mostrado.size(); ++i) {
+        const QChar c = mascara.at(i);
+        if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('!'))
+            continue;
+        if (c == QLatin1Char('\\')) {
+            ++i; // the next character is a literal
+            ++pos;
+            continue;
+        }
+        if (ehPosicaoDeEntrada(c) && mostrado.at(pos) != branco)
+            digitado += mostrado.at(pos);
+        ++pos;
+    }
+    return digitado;
+}
+
+void TfrmCadastro::setTextoMascara(QLineEdit *campo, const QString &texto)
+{
+    // QLineEdit fills the mask from the typed characters alone as well as from a text
+    // that carries the literals.
+    campo->setText(texto);
+}
+
+QList<QWidget *> TfrmCadastro::camposEmOrdem() const
+{
+    // findChildren walks depth first in children order, which is the order uic created
+    // the widgets in, i.e. the order of the .ui file.
+    QList<QWidget *> todos = findChildren<QWidget *>();
+    if (m_config.ordemCampos.isEmpty())
+        return todos;
+    QList<QWidget *> ordenados;
+    for (const QString &nome : m_config.ordemCampos) {
+        for (QWidget *w : std::as_const(todos)) {
+            if (w->objectName() == nome) {
+                ordenados << w;
+                break;
+            }
+        }
+    }
+    for (QWidget *w : std::as_const(todos))
+        if (!ordenados.contains(w))
+            ordenados << w;
+    return ordenados;
+}
+
+QList<QToolButton *> TfrmCadastro::botoesRapidos() const
+{
+    QList<QToolButton *> lista;
+    for (QToolButton *b : findChildren<QToolButton *>()) {
+        const QString nome = b->objectName();
+        if (nome.isEmpty() || nome.startsWith(QLatin1String("qt_"))
+            || qobject_cast<QTabBar *>(b->parent()))
+            continue;
+        const QVariant alternar = b->property("alternar");
+        if (alternar.isValid() && !alternar.toBool())
+            continue;
+        lista << b;
+    }
+    return lista;
+}
+
+// ---- building blocks
+
+void TfrmCadastro::AlternarBotoes()
+{
+    for (QToolButton *b : botoesRapidos())
+        b->setEnabled(!b->isEnabled());
+}
+
+bool TfrmCadastro::alternavel(const QWidget *controle, int tag) const
+{
+    Q_UNUSED(controle);
+    return tag < 2;
+}
+
+void TfrmCadastro::AlternarEdicao()
+{
+    const bool estendida = m_config.variante == Variante::Estendida;
+    for (QWidget *w : camposEmOrdem()) {
+        if (ehEditSimples(w) || (estendida && (ehMascara(w) || ehNumerico(w)))) {
+            if (alternavel(w, tag(w))) {
+                auto *linha = static_cast<QLineEdit *>(w);
+                linha->setReadOnly(!linha->isReadOnly());
+            }
+        } else if (auto *caixa = qobject_cast<QCheckBox *>(w); caixa && estendida) {
+            caixa->setEnabled(!caixa->isEnabled());
+        }
+    }
+}
+
+void TfrmCadastro::LimparCampos()
+{
+    for (QWidget *w : camposEmOrdem()) {
+        if (auto *numero = qobject_cast<TNumEdit *>(w)) {
+            numero->limpar();
+        } else if (auto *linha = qobject_cast<QLineEdit *>(w); linha && ehLinhaPropria(linha)) {
+            linha->clear();
+            linha->setProperty("idEscolhido", QVariant());
+        } else if (auto *caixa = qobject_cast<QCheckBox *>(w)) {
+            caixa->setChecked(false);
+        }
+    }
+}
+
+bool TfrmCadastro::focarSePuder(QWidget *controle)
+{
+    if (!controle->isVisible() || !controle->isEnabled() || controle->focusPolicy() == Qt::NoFocus)
+        return false;
+    controle->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool TfrmCadastro::exigir(QWidget *controle, bool vazio)
+{
+    if (!vazio)
+        return true;
+    mivo::Prompts::instance().message(QStringLiteral("Campo obtigatório: ") + hint(controle));
+    focarSePuder(controle);
+    return false;
+}
+
+bool TfrmCadastro::CamposObrigatorios()
+{
+    const QList<QWidget *> campos = camposEmOrdem();
+    if (m_config.variante == Variante::Basica) {
+        // A blank counts as filled: no trimming.
+        for (QWidget *w : campos)
+            if (ehEditSimples(w) && tag(w) == 1
+                && !exigir(w, static_cast<QLineEdit *>(w)->text().isEmpty()))
+                return false;
+        return true;
+    }
+    for (QWidget *w : campos)
+        if (ehEditSimples(w) && tag(w) > 0
+            && !exigir(w, static_cast<QLineEdit *>(w)->text().isEmpty()))
+            return false;
+    for (QWidget *w : campos)
+        if (ehMascara(w) && tag(w) > 0
+            && !exigir(w, textoMascara(static_cast<QLineEdit *>(w)).isEmpty()))
+            return false;
+    for (QWidget *w : campos)
+        if (ehNumerico(w) && tag(w) > 0 && !exigir(w, static_cast<TNumEdit *>(w)->vazio()))
+            return false;
+    return true;
+}
+
+QString TfrmCadastro::NovoID()
+{
+    return mivo::NovoID();
+}
+
+// ---- helpers
+
+QString TfrmCadastro::sqlFormatado(const QString &formato, const QStringList &valores)
+{
+    QString sql;
+    sql.reserve(formato.size() + 16 * valores.size());
+    qsizetype proximo = 0;
+    for (qsizetype i = 0; i < formato.size(); ++i) {
+        if (formato.at(i) == QLatin1Char('%') && i + 1 < formato.size()
+            && formato.at(i + 1) == QLatin1Char('s') && proximo < valores.size()) {
+            sql += valores.at(proximo++);
+            ++i;
+        } else {
+            sql += formato.at(i);
+        }
+    }
+    Q_ASSERT(proximo == valores.size());
+    return sql;
+}
+
+bool TfrmCadastro::pesquisar(const QString &rotulo, const QString &sql, mivo::RecordSet *destino,
+                             const QString &ordem)
+{
+    if (!destino)
+        return false;
+    if (!ordem.isEmpty())
+        destino->setIndexFieldNames(ordem);
+    TfrmPesquisa pesquisa(this);
+    pesquisa.Rotulo = rotulo;
+    pesquisa.TextoSQL = sql;
+    pesquisa.Destino = destino;
+    return pesquisa.exec() == QDialog::Accepted;
+}
+
+void TfrmCadastro::adicionarPesquisa(const CampoPesquisa &pesquisa)
+{
+    m_pesquisas << pesquisa;
+    if (!pesquisa.botao)
+        return;
+    pesquisa.botao->setEnabled(false);
+    connect(pesquisa.botao, &QAbstractButton::clicked, this, [this, pesquisa] {
+        if (!pesquisa.botao->isEnabled() || !pesquisa.campo)
+            return;
+        const QString sql = pesquisa.sql ? pesquisa.sql() : QString();
+        if (!pesquisar(pesquisa.rotulo, sql, pesquisa.destino, pesquisa.ordem))
+            return;
+        pesquisa.campo->setText(pesquisa.destino->asString(pesquisa.campoNome));
+        setIdEscolhido(pesquisa.campo, pesquisa.destino->asString(pesquisa.campoId));
+    });
+}
+
+QString TfrmCadastro::idEscolhido(const QLineEdit *campo)
+{
+    return campo->property("idEscolhido").toString();
+}
+
+void TfrmCadastro::setIdEscolhido(QLineEdit *campo, const QString &id)
+{
+    campo->setProperty("idEscolhido", id);
+}
+
+bool TfrmCadastro::comAguarde(const QString &texto, const std::function<bool()> &fazer)
+{
+    if (frmAguarde)
+        frmAguarde->mostrar(texto.isEmpty() ? frmAguarde->texto() : texto);
+    const bool ok = fazer();
+    if (frmAguarde)
+        frmAguarde->fechar();
+    return ok;
+}
+
+// ---- commands
+
+void TfrmCadastro::btNovoClick()
+{
+    AlternarBotoes();
+    AlternarEdicao();
+    if (m_config.variante == Variante::Estendida)
+        LimparCampos();
+    if (m_config.edtID)
+        m_config.edtID->setText(NovoID());
+    setModoEdicao(QStringLiteral("I"));
+    aposNovo();
+}
+
+void TfrmCadastro::btPesquisarClick()
+{
+    const QString sql = m_config.sqlPesquisa ? m_config.sqlPesquisa() : QString();
+    if (!pesquisar(m_config.rotuloPesquisa, sql, m_config.destinoPesquisa,
+                   m_config.ordemPesquisa))
+        return;
+    LimparCampos();
+    m_registroAtual = m_config.destinoPesquisa;
+    copiarRegistro(m_config.destinoPesquisa);
+    if (m_config.campoFoco)
+        focarSePuder(m_config.campoFoco);
+}
+
+void TfrmCadastro::btAlterarClick()
+{
+    if (temLista()) {
+        if (!m_config.lista || m_config.lista->recordCount() == 0)
+            return;
+        AlternarBotoes();
+        AlternarEdicao();
+        m_registroAtual = m_config.lista;
+        copiarRegistro(m_config.lista);
+        setModoEdicao(QStringLiteral("A"));
+    } else {
+        // The change goes on even when this search is cancelled.
+        if (m_config.edtID && m_config.edtID->text().isEmpty())
+            btPesquisarClick();
+        AlternarBotoes();
+        AlternarEdicao();
+        setModoEdicao(QStringLiteral("A"));
+    }
+    if (m_config.campoFoco)
+        focarSePuder(m_config.campoFoco);
+}
+
+void TfrmCadastro::copiarRegistro(mivo::RecordSet *registro)
+{
+    Q_UNUSED(registro);
+}
+
+bool TfrmCadastro::gravar()
+{
+    const bool incluir = ModoEdicao() == QLatin1String("I");
+    const QString sql = incluir ? sqlIncluir() : sqlAlterar();
+    if (sql.isEmpty() || !mivo::DM)
+        return false;
+    const bool ok = mivo::DM->GravarDados(incluir ? m_config.msgIncluir : m_config.msgAlterar, sql);
+    if (ok)
+        aposGravar(incluir);
+    return ok;
+}
+
+void TfrmCadastro::btGravarClick()
+{
+    if (!CamposObrigatorios() || !validarGravacao())
+        return;
+    gravar();
+    // Stored or not, the window returns to browse mode with the typed values.
+    voltarNavegacao();
+}
+
+void TfrmCadastro::btCancelarClick()
+{
+    voltarNavegacao();
+}
+
+void TfrmCadastro::voltarNavegacao()
+{
+    AlternarBotoes();
+    AlternarEdicao();
+    setModoEdicao(QStringLiteral("L"));
+    for (const CampoPesquisa &p : std::as_const(m_pesquisas))
+        if (p.botao)
+            p.botao->setEnabled(false);
+    aposVoltarNavegacao();
+}
+
+void TfrmCadastro::btFecharClick()
+{
+    // Closing the MDI frame asks this form first (closeEvent) and frees both.
+    if (m_subjanela)
+        m_subjanela->close();
+    else
+        close();
+}
+
+bool TfrmCadastro::FormKeyDown(QKeyEvent *event)
+{
+    auto rodar = [this](const char *nome) {
+        QToolButton *b = botao(nome);
+        if (!b || !b->isEnabled())
+            return false;
+        b->click();
+        return true;
+    };
+    if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_F2:
+        return rodar("btNovo");
+    case Qt::Key_F3:
+        return rodar("btPesquisar");
+    case Qt::Key_F5:
+        return rodar("btAlterar");
+    case Qt::Key_Escape:
+        if (rodar("btCancelar"))
+            return true;
+        btFecharClick();
+        return true;
+    case Qt::Key_F12:
+        return rodar("btGravar");
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!m_config.enterComoTab)
+            return false;
+        focusNextChild();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- list
+
+void TfrmCadastro::tmLoadTimer()
+{
+    m_tmLoad->stop();
+    if (!temLista() || !m_config.lista || !mivo::DM)
+        return;
+    const QString sql = m_config.sqlLista();
+    comAguarde(m_config.textoAguarde,
+               [&] { return mivo::DM->BuscarDados(QString(), m_config.lista, sql); });
+    aposCarregar();
+}
+
+// ---- showing, closing, centring
+
+void TfrmCadastro::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    prenderSubjanela();
+    if (m_mostrado)
+        return;
+    m_mostrado = true;
+    if (!m_subjanela)
+        setAttribute(Qt::WA_DeleteOnClose); // shown on its own: freed on close as well
+    if (temLista() && m_tmLoad)
+        m_tmLoad->start();
+}
+
+void TfrmCadastro::closeEvent(QCloseEvent *event)
+{
+    // Only in browse mode; in edit mode the request is refused without a message (also
+    // for "Fechar todas", which closes each MDI frame and so asks this form).
+    QToolButton *fechar = botao("btFechar");
+    if (fechar && !fechar->isEnabled()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TfrmCadastro::prenderSubjanela()
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!sub || sub == m_subjanela)
+        return;
+    m_subjanela = sub;
+    sub->installEventFilter(this);
+    if (sub->isVisible())
+        centralizar(sub->size());
+}
+
+bool TfrmCadastro::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_subjanela || m_centralizando)
+        return QWidget::eventFilter(watched, event);
+    QMdiSubWindow *sub = m_subjanela;
+    switch (event->type()) {
+    case QEvent::Show:
+        if (!m_tamanhoConhecido.isValid()) {
+            // First show: the frame around the form's designed size.
+            m_centralizando = true;
+            const QSize moldura = sub->size() - size();
+            if (m_tamanhoProjeto.isValid() && moldura.isValid())
+                sub->resize(m_tamanhoProjeto + moldura);
+            m_centralizando = false;
+        }
+        m_tamanhoConhecido = sub->size();
+        centralizar(sub->size());
+        break;
+    case QEvent::Move:
+        // Moves by the mouse stay where the operator puts the window.
+        if (sub->isVisible() && QGuiApplication::mouseButtons() == Qt::NoButton)
+            centralizar(m_tamanhoConhecido.isValid() ? m_tamanhoConhecido : sub->size());
+        break;
+    case QEvent::Resize: {
+        const QSize antes = static_cast<QResizeEvent *>(event)->oldSize();
+        m_tamanhoConhecido = sub->size();
+        if (sub->isVisible() && QGuiApplication::mouseButtons() == Qt::NoButton)
+            centralizar(antes.isValid() ? antes : sub->size());
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmCadastro::centralizar(const QSize &tamanho)
+{
+    // The middle of the main window's client area, from the window's size before the
+    // change; C++ division truncates toward zero, so a larger window gets a negative left
+    // or top with its middle on the middle of the area.
+    QMdiSubWindow *sub = m_subjanela;
+    if (!sub || sub->isMaximized() || sub->isMinimized())
+        return;
+    QMdiArea *area = sub->mdiArea();
+    if (!area)
+        return;
+    const QSize cliente = area->viewport()->size();
+    const int esquerda = (cliente.width() - tamanho.width()) / 2;
+    const int topo = (cliente.height() - tamanho.height()) / 2;
+    if (sub->pos() == QPoint(esquerda, topo))
+        return;
+    m_centralizando = true;
+    sub->move(esquerda, topo);
+    m_centralizando = false;
+}

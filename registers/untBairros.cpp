@@ -1,0 +1,78 @@
+#include "untBairros.h"
+#include "ui_untBairros.h"
+
+#include "reg5apoio.h"
+#include "untPrincipal.h"
+
+#include "helpers.h"
+#include "recordset.h"
+#include "untDM.h"
+
+using mivo::QuotedSQL;
+
+TfrmBairros::TfrmBairros(QWidget *parent)
+    : TfrmCadastro(parent), ui(std::make_unique<Ui::TfrmBairros>())
+{
+    ui->setupUi(this);
+
+    Config config;
+    config.variante = Variante::Estendida;
+    config.rotuloPesquisa = QStringLiteral(" Bairros");
+    config.sqlPesquisa = [] {
+        const QString cidade = frmPrincipal ? frmPrincipal->IdCidade : QString();
+        return QStringLiteral("select * from neighborhoods where city_id = ") + QuotedSQL(cidade)
+                + QStringLiteral(" order by name");
+    };
+    config.destinoPesquisa = mivo::DM ? mivo::DM->qrPesBairros : nullptr;
+    config.edtID = ui->edtID;
+    config.campoFoco = ui->edtNome;
+    config.msgIncluir = QStringLiteral("Novo bairro incluído com sucesso");
+    config.msgAlterar = QStringLiteral("Alterado com sucesso");
+    config.enterComoTab = true;
+    iniciarCadastro(config);
+
+    // A new neighbourhood may belong to any served city, not only the current one.
+    CampoPesquisa cidade;
+    cidade.campo = ui->edtCidade;
+    cidade.botao = ui->btPesquisaCidade;
+    cidade.rotulo = QStringLiteral(" Cidades ");
+    cidade.sql = [] { return QStringLiteral("select * from cities where enabled = 1"); };
+    cidade.destino = mivo::DM ? mivo::DM->qrCities : nullptr;
+    adicionarPesquisa(cidade);
+}
+
+TfrmBairros::~TfrmBairros() = default;
+
+void TfrmBairros::copiarRegistro(mivo::RecordSet *registro)
+{
+    ui->edtID->setText(registro->asString(QStringLiteral("id")));
+    ui->edtNome->setText(registro->asString(QStringLiteral("name")));
+    const QString cidade = registro->asString(QStringLiteral("city_id"));
+    setIdEscolhido(ui->edtCidade, cidade);
+    bool achou = false;
+    const QString nome = reg5::nomeDoId(QStringLiteral("select * from cities where id = "), cidade,
+                                        mivo::DM ? mivo::DM->qrCities : nullptr, &achou);
+    if (achou)
+        ui->edtCidade->setText(nome);
+}
+
+void TfrmBairros::btAlterarClick()
+{
+    TfrmCadastro::btAlterarClick();
+    // A neighbourhood's city cannot be changed.
+    ui->btPesquisaCidade->setEnabled(false);
+}
+
+QString TfrmBairros::sqlIncluir()
+{
+    return sqlFormatado(
+            QStringLiteral("insert into neighborhoods (id, name, city_id) values (%s, %s, %s );"),
+            {QuotedSQL(ui->edtID->text()), QuotedSQL(ui->edtNome->text()),
+             QuotedSQL(idEscolhido(ui->edtCidade))});
+}
+
+QString TfrmBairros::sqlAlterar()
+{
+    return sqlFormatado(QStringLiteral("update neighborhoods set name = %s where id = %s;"),
+                        {QuotedSQL(ui->edtNome->text()), QuotedSQL(ui->edtID->text())});
+}
