@@ -26,7 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 // One mode per form class, kept for the whole run.
 QHash<QString, QString> &modos()
@@ -66,7 +67,10 @@ QString mascaraSemBranco(const QLineEdit *campo, QChar *branco)
 
 } // namespace
 
-TfrmCadastro::TfrmCadastro(QWidget *parent) : QWidget(parent) {}
+TfrmCadastro::TfrmCadastro(QWidget *parent)
+    : QWidget(parent)
+{
+}
 
 TfrmCadastro::~TfrmCadastro()
 {
@@ -144,13 +148,13 @@ QString TfrmCadastro::hint(const QWidget *controle)
 bool TfrmCadastro::ehEditSimples(const QObject *controle)
 {
     return ehLinhaPropria(controle) && !qobject_cast<const TNumEdit *>(controle)
-            && static_cast<const QLineEdit *>(controle)->inputMask().isEmpty();
+        && static_cast<const QLineEdit *>(controle)->inputMask().isEmpty();
 }
 
 bool TfrmCadastro::ehMascara(const QObject *controle)
 {
     return ehLinhaPropria(controle) && !qobject_cast<const TNumEdit *>(controle)
-            && !static_cast<const QLineEdit *>(controle)->inputMask().isEmpty();
+        && !static_cast<const QLineEdit *>(controle)->inputMask().isEmpty();
 }
 
 bool TfrmCadastro::ehNumerico(const QObject *controle)
@@ -339,8 +343,8 @@ QString TfrmCadastro::sqlFormatado(const QString &formato, const QStringList &va
     return sql;
 }
 
-bool TfrmCadastro::pesquisar(const QString &rotulo, const QString &sql, mivo::RecordSet *destino,
-                             const QString &ordem)
+bool TfrmCadastro::pesquisar(
+    const QString &rotulo, const QString &sql, mivo::RecordSet *destino, const QString &ordem)
 {
     if (!destino)
         return false;
@@ -407,8 +411,7 @@ void TfrmCadastro::btNovoClick()
 void TfrmCadastro::btPesquisarClick()
 {
     const QString sql = m_config.sqlPesquisa ? m_config.sqlPesquisa() : QString();
-    if (!pesquisar(m_config.rotuloPesquisa, sql, m_config.destinoPesquisa,
-                   m_config.ordemPesquisa))
+    if (!pesquisar(m_config.rotuloPesquisa, sql, m_config.destinoPesquisa, m_config.ordemPesquisa))
         return;
     LimparCampos();
     m_registroAtual = m_config.destinoPesquisa;
@@ -535,7 +538,7 @@ void TfrmCadastro::tmLoadTimer()
         return;
     const QString sql = m_config.sqlLista();
     comAguarde(m_config.textoAguarde,
-               [&] { return mivo::DM->BuscarDados(QString(), m_config.lista, sql); });
+        [&] { return mivo::DM->BuscarDados(QString(), m_config.lista, sql); });
     aposCarregar();
 }
 

@@ -18,7 +18,8 @@ class QTimer;
 class QToolButton;
 class TNumEdit;
 
-namespace mivo {
+namespace mivo
+{
 class KeyPreview;
 class RecordSet;
 } // namespace mivo
@@ -53,15 +54,14 @@ class TfrmCadastro : public QWidget
 
 public:
     enum class Variante {
-        Basica,   // plain edits only; no clearing on New (cities)
+        Basica, // plain edits only; no clearing on New (cities)
         Estendida // plain, masked and numeric edits, check boxes; New clears (search-first)
     };
 
     // A lookup beside an edit field: the button opens the lookup dialog; on OK the field
     // shows the chosen name and keeps the chosen id (idEscolhido). The button is a speed
     // button: disabled in browse mode, and disabled again after a store or a cancel.
-    struct CampoPesquisa
-    {
+    struct CampoPesquisa {
         QLineEdit *campo = nullptr;
         QAbstractButton *botao = nullptr;
         QString rotulo;
@@ -72,8 +72,7 @@ public:
         QString campoId = QStringLiteral("id");
     };
 
-    struct Config
-    {
+    struct Config {
         Variante variante = Variante::Basica;
 
         // Registers with a list: loaded once per opening, after a delay so the window is
@@ -89,9 +88,9 @@ public:
         mivo::RecordSet *destinoPesquisa = nullptr;
         QString ordemPesquisa = QStringLiteral("name");
 
-        QLineEdit *edtID = nullptr;   // receives NovoID on New
+        QLineEdit *edtID = nullptr; // receives NovoID on New
         QWidget *campoFoco = nullptr; // focused after a search and a change (the name)
-        QStringList ordemCampos;      // creation order when not the .ui order
+        QStringList ordemCampos; // creation order when not the .ui order
 
         QString msgIncluir; // store confirmations
         QString msgAlterar;
@@ -121,7 +120,7 @@ public:
     // The lookup dialog with a label, a statement and a target ordered by `ordem`; true
     // on OK (the choice is the current record of `destino`).
     bool pesquisar(const QString &rotulo, const QString &sql, mivo::RecordSet *destino,
-                   const QString &ordem = QStringLiteral("name"));
+        const QString &ordem = QStringLiteral("name"));
     void adicionarPesquisa(const CampoPesquisa &pesquisa);
     // The id kept with a field filled by a lookup (empty when none).
     static QString idEscolhido(const QLineEdit *campo);
@@ -181,11 +180,11 @@ protected:
     // After a successful store: the local patch of the list, where the register has one.
     virtual void aposGravar(bool incluiu) { Q_UNUSED(incluiu); }
     // After New has set the id and the mode (defaults of a new record, focus).
-    virtual void aposNovo() {}
+    virtual void aposNovo() { }
     // After a store or a cancel has returned the window to browse mode.
-    virtual void aposVoltarNavegacao() {}
+    virtual void aposVoltarNavegacao() { }
     // After the list has been fetched.
-    virtual void aposCarregar() {}
+    virtual void aposCarregar() { }
 
     QToolButton *botao(const char *nome) const;
     bool temLista() const { return static_cast<bool>(m_config.sqlLista); }

@@ -3,7 +3,8 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
-TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent)
+TDBGrid::TDBGrid(QWidget *parent)
+    : QTableView(parent)
 {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -31,11 +32,11 @@ void TDBGrid::setModel(QAbstractItemModel *model)
     if (!m_model)
         return;
     // Connected after the view's own handlers, so these run once the view is reset.
-    m_ligacoes << connect(m_model, &mivo::RecordSetModel::currentRowChanged, this,
-                          &TDBGrid::seguirRegistro);
+    m_ligacoes << connect(
+        m_model, &mivo::RecordSetModel::currentRowChanged, this, &TDBGrid::seguirRegistro);
     m_ligacoes << connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::aposReset);
-    m_ligacoes << connect(m_model, &QAbstractItemModel::headerDataChanged, this,
-                          &TDBGrid::aplicarLarguras);
+    m_ligacoes << connect(
+        m_model, &QAbstractItemModel::headerDataChanged, this, &TDBGrid::aplicarLarguras);
     aposReset();
 }
 
@@ -69,8 +70,8 @@ void TDBGrid::seguirRegistro(int linha)
     } else if (currentIndex().row() != linha || !selectionModel()->isRowSelected(linha)) {
         const int coluna = qMax(0, currentIndex().column());
         const QModelIndex alvo = m_model->index(linha, qMin(coluna, m_model->columnCount() - 1));
-        selectionModel()->setCurrentIndex(alvo, QItemSelectionModel::ClearAndSelect
-                                                        | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(
+            alvo, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(alvo);
     }
     m_sincronizando = false;
@@ -79,8 +80,7 @@ void TDBGrid::seguirRegistro(int linha)
 void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_sincronizando || !m_model || !current.isValid()
-        || current.row() == m_model->currentRow())
+    if (m_sincronizando || !m_model || !current.isValid() || current.row() == m_model->currentRow())
         return;
     m_sincronizando = true;
     m_model->setCurrentRow(current.row());

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-namespace mivo {
+namespace mivo
+{
 
 KeyPreview::KeyPreview(QWidget *window, Handler handler)
-    : QObject(window), m_window(window), m_handler(std::move(handler))
+    : QObject(window)
+    , m_window(window)
+    , m_handler(std::move(handler))
 {
     // An application filter sees the key at its first receiver, whatever control has the
     // focus, also controls created after the window.

@@ -8,7 +8,8 @@
 
 class QKeyEvent;
 
-namespace mivo {
+namespace mivo
+{
 
 // Lets a window see every key typed in any of its controls before the control does (the
 // registers' F-keys, the lookup's incremental search). The handler returns true to

@@ -7,7 +7,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const QLocale &brasil()
 {
@@ -17,7 +18,8 @@ const QLocale &brasil()
 
 } // namespace
 
-TNumEdit::TNumEdit(QWidget *parent) : QLineEdit(parent)
+TNumEdit::TNumEdit(QWidget *parent)
+    : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ajustarValidador();
@@ -113,9 +115,8 @@ void TNumEdit::ajustarValidador()
 {
     // Validators do not apply to setText(), so the formatted "R$ 1.234,50" shown outside
     // editing is not refused; only what the operator types is checked.
-    const QString padrao = m_casas > 0
-            ? QStringLiteral("\\d{0,13}([.,]\\d{0,%1})?").arg(m_casas)
-            : QStringLiteral("\\d{0,12}");
+    const QString padrao = m_casas > 0 ? QStringLiteral("\\d{0,13}([.,]\\d{0,%1})?").arg(m_casas)
+                                       : QStringLiteral("\\d{0,12}");
     const QValidator *antigo = validator();
     setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), this));
     delete antigo;

@@ -9,15 +9,16 @@
 using mivo::QuotedSQL;
 
 TfrmCidades::TfrmCidades(QWidget *parent)
-    : TfrmCadastro(parent), ui(std::make_unique<Ui::TfrmCidades>())
+    : TfrmCadastro(parent)
+    , ui(std::make_unique<Ui::TfrmCidades>())
 {
     ui->setupUi(this);
 
     mivo::RecordSet *cidades = mivo::DM ? mivo::DM->qrCities : nullptr;
     m_model = new mivo::RecordSetModel(cidades, this);
-    m_model->setColumns({{QStringLiteral("id"), QStringLiteral("ID"), 337, {}},
-                         {QStringLiteral("name"), QStringLiteral("NOME"), 334, {}},
-                         {QStringLiteral("cep"), QStringLiteral("CEP"), 97, {}}});
+    m_model->setColumns({ { QStringLiteral("id"), QStringLiteral("ID"), 337, {} },
+        { QStringLiteral("name"), QStringLiteral("NOME"), 334, {} },
+        { QStringLiteral("cep"), QStringLiteral("CEP"), 97, {} } });
     ui->DBGrid1->setModel(m_model);
 
     Config config;
@@ -44,15 +45,15 @@ void TfrmCidades::copiarRegistro(mivo::RecordSet *registro)
 QString TfrmCidades::sqlIncluir()
 {
     return QStringLiteral("insert into cities (id, name, cep) values (")
-            + QuotedSQL(ui->edtID->text()) + QStringLiteral(", ") + QuotedSQL(ui->edtNome->text())
-            + QStringLiteral(", ") + QuotedSQL(ui->edtCEP->text()) + QStringLiteral(");");
+        + QuotedSQL(ui->edtID->text()) + QStringLiteral(", ") + QuotedSQL(ui->edtNome->text())
+        + QStringLiteral(", ") + QuotedSQL(ui->edtCEP->text()) + QStringLiteral(");");
 }
 
 QString TfrmCidades::sqlAlterar()
 {
     return QStringLiteral("update cities set name = ") + QuotedSQL(ui->edtNome->text())
-            + QStringLiteral(", CEP = ") + QuotedSQL(ui->edtCEP->text())
-            + QStringLiteral(" where id = ") + QuotedSQL(ui->edtID->text());
+        + QStringLiteral(", CEP = ") + QuotedSQL(ui->edtCEP->text())
+        + QStringLiteral(" where id = ") + QuotedSQL(ui->edtID->text());
 }
 
 void TfrmCidades::aposGravar(bool incluiu)

@@ -4,11 +4,13 @@
 
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class TfrmCidades;
 }
 
-namespace mivo {
+namespace mivo
+{
 class RecordSetModel;
 }
 

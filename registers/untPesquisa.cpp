@@ -16,7 +16,8 @@
 QString BuscaIncremental;
 
 TfrmPesquisa::TfrmPesquisa(QWidget *parent)
-    : QDialog(parent ? parent : frmPrincipal), ui(std::make_unique<Ui::TfrmPesquisa>())
+    : QDialog(parent ? parent : frmPrincipal)
+    , ui(std::make_unique<Ui::TfrmPesquisa>())
 {
     ui->setupUi(this);
     connect(ui->btOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -121,10 +122,10 @@ bool TfrmPesquisa::FormKeyPress(QKeyEvent *event)
     BuscaIncremental += caractere;
     if (Destino) {
         const QString campo = Destino->fieldIndex(QStringLiteral("name")) >= 0
-                ? QStringLiteral("name")
-                : QStringLiteral("description");
+            ? QStringLiteral("name")
+            : QStringLiteral("description");
         if (Destino->fieldIndex(campo) >= 0)
-            Destino->locate(campo, BuscaIncremental, {true, true});
+            Destino->locate(campo, BuscaIncremental, { true, true });
     }
     m_tmBusca->start();
     return true;

@@ -8,11 +8,13 @@
 class QKeyEvent;
 class QTimer;
 
-namespace Ui {
+namespace Ui
+{
 class TfrmPesquisa;
 }
 
-namespace mivo {
+namespace mivo
+{
 class KeyPreview;
 class RecordSet;
 class RecordSetModel;
@@ -33,8 +35,8 @@ public:
     explicit TfrmPesquisa(QWidget *parent = nullptr);
     ~TfrmPesquisa() override;
 
-    QString Rotulo;                     // what is sought: " Cidades ", " Restaurante"
-    QString TextoSQL;                   // the select whose rows are offered
+    QString Rotulo; // what is sought: " Cidades ", " Restaurante"
+    QString TextoSQL; // the select whose rows are offered
     mivo::RecordSet *Destino = nullptr; // the rows go here; its current record is the choice
 
     QTimer *tmLoad() const { return m_tmLoad; }
