@@ -277,7 +277,7 @@ EOF
 
 connector_running() { pid_alive "$1/run/connector.pid" mivo-connector; }
 
-connector_port() { cat "$1/run/connector.port" 2>/dev/null; }
+connector_port() { cat "$1/run/connector.port" 2>/dev/null || true; }
 
 connector_start() {
   local d=$1 bin=$2 pid i port code
