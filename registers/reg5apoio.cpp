@@ -10,7 +10,8 @@
 #include <QLineEdit>
 #include <QThread>
 
-namespace reg5 {
+namespace reg5
+{
 
 QString nomeDoId(const QString &sql, const QString &id, mivo::RecordSet *destino, bool *achou)
 {

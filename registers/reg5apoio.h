@@ -4,18 +4,20 @@
 
 class QLineEdit;
 
-namespace mivo {
+namespace mivo
+{
 class RecordSet;
 }
 
 // Small pieces shared by the neighbourhoods, partners, owners and coupons registers.
-namespace reg5 {
+namespace reg5
+{
 
 // The name behind a looked-up id: with the wait popup on screen (its text kept) and a short
 // pause so it is painted, fetches `sql` followed by the quoted id into `destino`.
 // Sets *achou (when given) to whether the fetch succeeded; the popup closes in every case.
-QString nomeDoId(const QString &sql, const QString &id, mivo::RecordSet *destino,
-                 bool *achou = nullptr);
+QString nomeDoId(
+    const QString &sql, const QString &id, mivo::RecordSet *destino, bool *achou = nullptr);
 
 // A notice in the wait popup for 800 ms; the program does not respond meanwhile.
 void avisoRapido(const QString &texto);

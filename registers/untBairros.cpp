@@ -11,7 +11,8 @@
 using mivo::QuotedSQL;
 
 TfrmBairros::TfrmBairros(QWidget *parent)
-    : TfrmCadastro(parent), ui(std::make_unique<Ui::TfrmBairros>())
+    : TfrmCadastro(parent)
+    , ui(std::make_unique<Ui::TfrmBairros>())
 {
     ui->setupUi(this);
 
@@ -21,7 +22,7 @@ TfrmBairros::TfrmBairros(QWidget *parent)
     config.sqlPesquisa = [] {
         const QString cidade = frmPrincipal ? frmPrincipal->IdCidade : QString();
         return QStringLiteral("select * from neighborhoods where city_id = ") + QuotedSQL(cidade)
-                + QStringLiteral(" order by name");
+            + QStringLiteral(" order by name");
     };
     config.destinoPesquisa = mivo::DM ? mivo::DM->qrPesBairros : nullptr;
     config.edtID = ui->edtID;
@@ -51,7 +52,7 @@ void TfrmBairros::copiarRegistro(mivo::RecordSet *registro)
     setIdEscolhido(ui->edtCidade, cidade);
     bool achou = false;
     const QString nome = reg5::nomeDoId(QStringLiteral("select * from cities where id = "), cidade,
-                                        mivo::DM ? mivo::DM->qrCities : nullptr, &achou);
+        mivo::DM ? mivo::DM->qrCities : nullptr, &achou);
     if (achou)
         ui->edtCidade->setText(nome);
 }
@@ -66,13 +67,13 @@ void TfrmBairros::btAlterarClick()
 QString TfrmBairros::sqlIncluir()
 {
     return sqlFormatado(
-            QStringLiteral("insert into neighborhoods (id, name, city_id) values (%s, %s, %s );"),
-            {QuotedSQL(ui->edtID->text()), QuotedSQL(ui->edtNome->text()),
-             QuotedSQL(idEscolhido(ui->edtCidade))});
+        QStringLiteral("insert into neighborhoods (id, name, city_id) values (%s, %s, %s );"),
+        { QuotedSQL(ui->edtID->text()), QuotedSQL(ui->edtNome->text()),
+            QuotedSQL(idEscolhido(ui->edtCidade)) });
 }
 
 QString TfrmBairros::sqlAlterar()
 {
     return sqlFormatado(QStringLiteral("update neighborhoods set name = %s where id = %s;"),
-                        {QuotedSQL(ui->edtNome->text()), QuotedSQL(ui->edtID->text())});
+        { QuotedSQL(ui->edtNome->text()), QuotedSQL(ui->edtID->text()) });
 }

@@ -14,7 +14,8 @@
 
 using mivo::QuotedSQL;
 
-namespace {
+namespace
+{
 
 constexpr int tagData = 9; // the masked date field: editable although above 1
 
@@ -33,30 +34,31 @@ bool lerData(const QString &texto, double *dias)
 } // namespace
 
 TfrmControlarCupons::TfrmControlarCupons(QWidget *parent)
-    : TfrmCadastro(parent), ui(std::make_unique<Ui::TfrmControlarCupons>())
+    : TfrmCadastro(parent)
+    , ui(std::make_unique<Ui::TfrmControlarCupons>())
 {
     ui->setupUi(this);
 
     // The window's own search target; the decoder turns expiration into a date text.
     using mivo::FieldKind;
-    m_qrPes = new mivo::RecordSet(
-            QStringLiteral("qrPes"),
-            {{QStringLiteral("id"), FieldKind::Text, 255},
-             {QStringLiteral("description"), FieldKind::Text, 255},
-             {QStringLiteral("code"), FieldKind::Text, 40},
-             {QStringLiteral("limit"), FieldKind::Integer},
-             {QStringLiteral("price"), FieldKind::Float},
-             {QStringLiteral("expiration"), FieldKind::Text, 30},
-             {QStringLiteral("once"), FieldKind::Integer},
-             {QStringLiteral("restaurant_id"), FieldKind::Text, 255},
-             {QStringLiteral("enabled"), FieldKind::Integer}},
-            this);
+    m_qrPes = new mivo::RecordSet(QStringLiteral("qrPes"),
+        { { QStringLiteral("id"), FieldKind::Text, 255 },
+            { QStringLiteral("description"), FieldKind::Text, 255 },
+            { QStringLiteral("code"), FieldKind::Text, 40 },
+            { QStringLiteral("limit"), FieldKind::Integer },
+            { QStringLiteral("price"), FieldKind::Float },
+            { QStringLiteral("expiration"), FieldKind::Text, 30 },
+            { QStringLiteral("once"), FieldKind::Integer },
+            { QStringLiteral("restaurant_id"), FieldKind::Text, 255 },
+            { QStringLiteral("enabled"), FieldKind::Integer } },
+        this);
     m_qrPes->open();
 
     Config config;
     config.variante = Variante::Estendida;
     config.rotuloPesquisa = QStringLiteral(" Cupons MIVO");
-    config.sqlPesquisa = [] { return QStringLiteral("select *from promocode order by description"); };
+    config.sqlPesquisa
+        = [] { return QStringLiteral("select *from promocode order by description"); };
     config.destinoPesquisa = m_qrPes;
     config.ordemPesquisa = QString(); // as fetched: already by description
     config.edtID = ui->edtID;
@@ -151,8 +153,8 @@ bool TfrmControlarCupons::CamposObrigatorios()
 
 bool TfrmControlarCupons::FormKeyDown(QKeyEvent *event)
 {
-    const bool semModificador =
-            !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier));
+    const bool semModificador
+        = !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier));
     if (event->key() == Qt::Key_F3 && semModificador && !ui->btPesquisar->isEnabled()) {
         if (!ui->btPesquisaRestaurante->isEnabled())
             return false;
@@ -182,9 +184,8 @@ void TfrmControlarCupons::copiarRegistro(mivo::RecordSet *registro)
     const QString restaurante = registro->asString(QStringLiteral("restaurant_id"));
     setIdEscolhido(ui->edtRestaurante, restaurante);
     bool achou = false;
-    const QString nome =
-            reg5::nomeDoId(QStringLiteral("select * from restaurant where id = "), restaurante,
-                           mivo::DM ? mivo::DM->qrPesRestaurante : nullptr, &achou);
+    const QString nome = reg5::nomeDoId(QStringLiteral("select * from restaurant where id = "),
+        restaurante, mivo::DM ? mivo::DM->qrPesRestaurante : nullptr, &achou);
     if (achou)
         ui->edtRestaurante->setText(nome);
 }
@@ -208,33 +209,31 @@ QStringList TfrmControlarCupons::valores() const
     // CamposObrigatorios has checked the date; the day's 23:59:00 gives 23:59:59 local time.
     double dias = 0;
     lerData(textoMascara(ui->edtValidade) + QStringLiteral(" 23:59:00"), &dias);
-    return {QString::number(qint64(ui->edQuant->valor())),
-            mivo::formatarValor(ui->edtPreco->valor()),
-            QString::number(mivo::TDM::DataParaUnix(dias)),
-            QString::number(m_umPorUsuario),
-            QuotedSQL(idEscolhido(ui->edtRestaurante)),
-            QString::number(m_ativo)};
+    return { QString::number(qint64(ui->edQuant->valor())),
+        mivo::formatarValor(ui->edtPreco->valor()), QString::number(mivo::TDM::DataParaUnix(dias)),
+        QString::number(m_umPorUsuario), QuotedSQL(idEscolhido(ui->edtRestaurante)),
+        QString::number(m_ativo) };
 }
 
 QString TfrmControlarCupons::sqlIncluir()
 {
-    QStringList v{QuotedSQL(ui->edtID->text()), QuotedSQL(ui->edtDescricao->text()),
-                  QuotedSQL(ui->edtCupom->text())};
+    QStringList v { QuotedSQL(ui->edtID->text()), QuotedSQL(ui->edtDescricao->text()),
+        QuotedSQL(ui->edtCupom->text()) };
     v << valores();
     return sqlFormatado(QStringLiteral("insert into promocode (id, description, code, `limit`, "
                                        "price, expiration, once, restaurant_id, enabled) values "
                                        "(%s, %s, %s, %s, %s, %s, %s, %s, %s );"),
-                        v);
+        v);
 }
 
 QString TfrmControlarCupons::sqlAlterar()
 {
-    QStringList v{QuotedSQL(ui->edtDescricao->text()), QuotedSQL(ui->edtCupom->text())};
+    QStringList v { QuotedSQL(ui->edtDescricao->text()), QuotedSQL(ui->edtCupom->text()) };
     v << valores() << QuotedSQL(ui->edtID->text());
     return sqlFormatado(QStringLiteral("update promocode set description = %s, code = %s, "
                                        "`limit` = %s, price = %s, expiration = %s, once = %s, "
                                        "restaurant_id = %s, enabled = %s where id = %s;"),
-                        v);
+        v);
 }
 
 void TfrmControlarCupons::tmStatusTimer()

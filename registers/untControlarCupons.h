@@ -6,7 +6,8 @@
 
 class QTimer;
 
-namespace Ui {
+namespace Ui
+{
 class TfrmControlarCupons;
 }
 

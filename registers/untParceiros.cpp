@@ -10,7 +10,8 @@
 using mivo::QuotedSQL;
 
 TfrmParceiros::TfrmParceiros(QWidget *parent)
-    : TfrmCadastro(parent), ui(std::make_unique<Ui::TfrmParceiros>())
+    : TfrmCadastro(parent)
+    , ui(std::make_unique<Ui::TfrmParceiros>())
 {
     ui->setupUi(this);
 
@@ -20,7 +21,7 @@ TfrmParceiros::TfrmParceiros(QWidget *parent)
     // Every partner, whatever the current city.
     config.sqlPesquisa = [] {
         return QStringLiteral(
-                "select name, email, password, phone, city_id, id from partners order by name ");
+            "select name, email, password, phone, city_id, id from partners order by name ");
     };
     config.destinoPesquisa = mivo::DM ? mivo::DM->qrPespartners : nullptr;
     config.edtID = ui->edtID;
@@ -53,7 +54,7 @@ void TfrmParceiros::copiarRegistro(mivo::RecordSet *registro)
     setIdEscolhido(ui->edtRestaurante, cidade);
     bool achou = false;
     const QString nome = reg5::nomeDoId(QStringLiteral("select * from cities where id = "), cidade,
-                                        mivo::DM ? mivo::DM->qrCities : nullptr, &achou);
+        mivo::DM ? mivo::DM->qrCities : nullptr, &achou);
     if (achou)
         ui->edtRestaurante->setText(nome);
 }
@@ -68,11 +69,11 @@ QString TfrmParceiros::sqlIncluir()
     // validarGravacao has made sure a new account has a password.
     m_senhaGravada = reg5::digestParaGravar(ui->edtSenha->text(), m_senhaGravada);
     return sqlFormatado(
-            QStringLiteral("insert into partners (id, name, email, phone, password, city_id) "
-                           "values (%s, %s, %s, %s, %s, %s );"),
-            {QuotedSQL(ui->edtID->text()), QuotedSQL(ui->edtNome->text()),
-             QuotedSQL(ui->edtEmail->text()), QuotedSQL(textoMascara(ui->edtFone)),
-             QuotedSQL(m_senhaGravada), QuotedSQL(idEscolhido(ui->edtRestaurante))});
+        QStringLiteral("insert into partners (id, name, email, phone, password, city_id) "
+                       "values (%s, %s, %s, %s, %s, %s );"),
+        { QuotedSQL(ui->edtID->text()), QuotedSQL(ui->edtNome->text()),
+            QuotedSQL(ui->edtEmail->text()), QuotedSQL(textoMascara(ui->edtFone)),
+            QuotedSQL(m_senhaGravada), QuotedSQL(idEscolhido(ui->edtRestaurante)) });
 }
 
 QString TfrmParceiros::sqlAlterar()
@@ -80,9 +81,9 @@ QString TfrmParceiros::sqlAlterar()
     // Without a new password the digest read by the search goes back unchanged.
     m_senhaGravada = reg5::digestParaGravar(ui->edtSenha->text(), m_senhaGravada);
     return sqlFormatado(
-            QStringLiteral("update partners set name = %s, email = %s, phone = %s, password = %s, "
-                           "city_id = %s where id = %s;"),
-            {QuotedSQL(ui->edtNome->text()), QuotedSQL(ui->edtEmail->text()),
-             QuotedSQL(textoMascara(ui->edtFone)), QuotedSQL(m_senhaGravada),
-             QuotedSQL(idEscolhido(ui->edtRestaurante)), QuotedSQL(ui->edtID->text())});
+        QStringLiteral("update partners set name = %s, email = %s, phone = %s, password = %s, "
+                       "city_id = %s where id = %s;"),
+        { QuotedSQL(ui->edtNome->text()), QuotedSQL(ui->edtEmail->text()),
+            QuotedSQL(textoMascara(ui->edtFone)), QuotedSQL(m_senhaGravada),
+            QuotedSQL(idEscolhido(ui->edtRestaurante)), QuotedSQL(ui->edtID->text()) });
 }

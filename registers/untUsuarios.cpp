@@ -10,7 +10,8 @@
 using mivo::QuotedSQL;
 
 TfrmUsuarios::TfrmUsuarios(QWidget *parent)
-    : TfrmCadastro(parent), ui(std::make_unique<Ui::TfrmUsuarios>())
+    : TfrmCadastro(parent)
+    , ui(std::make_unique<Ui::TfrmUsuarios>())
 {
     ui->setupUi(this);
 
@@ -51,9 +52,8 @@ void TfrmUsuarios::copiarRegistro(mivo::RecordSet *registro)
     const QString restaurante = registro->asString(QStringLiteral("restaurant_id"));
     setIdEscolhido(ui->edtRestaurante, restaurante);
     bool achou = false;
-    const QString nome =
-            reg5::nomeDoId(QStringLiteral("select * from restaurant where id = "), restaurante,
-                           mivo::DM ? mivo::DM->qrPesRestaurante : nullptr, &achou);
+    const QString nome = reg5::nomeDoId(QStringLiteral("select * from restaurant where id = "),
+        restaurante, mivo::DM ? mivo::DM->qrPesRestaurante : nullptr, &achou);
     if (achou)
         ui->edtRestaurante->setText(nome);
 }
@@ -74,12 +74,12 @@ QString TfrmUsuarios::sqlIncluir()
     // validarGravacao has made sure a new account has a password.
     m_senhaGravada = reg5::digestParaGravar(ui->edtSenha->text(), m_senhaGravada);
     return sqlFormatado(
-            QStringLiteral("insert into owner (id, name, email, phone, password, active, type, "
-                           "restaurant_id) values (%s, %s, %s, %s, %s, %s, %s, %s );"),
-            {QuotedSQL(ui->edtID->text()), QuotedSQL(ui->edtNome->text()),
-             QuotedSQL(ui->edtEmail->text()), QuotedSQL(textoMascara(ui->edtFone)),
-             QuotedSQL(m_senhaGravada), flag(ui->cbAtivo->isChecked()),
-             flag(ui->cbProprietario->isChecked()), QuotedSQL(idEscolhido(ui->edtRestaurante))});
+        QStringLiteral("insert into owner (id, name, email, phone, password, active, type, "
+                       "restaurant_id) values (%s, %s, %s, %s, %s, %s, %s, %s );"),
+        { QuotedSQL(ui->edtID->text()), QuotedSQL(ui->edtNome->text()),
+            QuotedSQL(ui->edtEmail->text()), QuotedSQL(textoMascara(ui->edtFone)),
+            QuotedSQL(m_senhaGravada), flag(ui->cbAtivo->isChecked()),
+            flag(ui->cbProprietario->isChecked()), QuotedSQL(idEscolhido(ui->edtRestaurante)) });
 }
 
 QString TfrmUsuarios::sqlAlterar()
@@ -87,10 +87,10 @@ QString TfrmUsuarios::sqlAlterar()
     // Without a new password the digest read by the search goes back unchanged.
     m_senhaGravada = reg5::digestParaGravar(ui->edtSenha->text(), m_senhaGravada);
     return sqlFormatado(
-            QStringLiteral("update owner set name = %s, email = %s, phone = %s, password = %s, "
-                           "active = %s, type = %s, restaurant_id = %s where id = %s;"),
-            {QuotedSQL(ui->edtNome->text()), QuotedSQL(ui->edtEmail->text()),
-             QuotedSQL(textoMascara(ui->edtFone)), QuotedSQL(m_senhaGravada),
-             flag(ui->cbAtivo->isChecked()), flag(ui->cbProprietario->isChecked()),
-             QuotedSQL(idEscolhido(ui->edtRestaurante)), QuotedSQL(ui->edtID->text())});
+        QStringLiteral("update owner set name = %s, email = %s, phone = %s, password = %s, "
+                       "active = %s, type = %s, restaurant_id = %s where id = %s;"),
+        { QuotedSQL(ui->edtNome->text()), QuotedSQL(ui->edtEmail->text()),
+            QuotedSQL(textoMascara(ui->edtFone)), QuotedSQL(m_senhaGravada),
+            flag(ui->cbAtivo->isChecked()), flag(ui->cbProprietario->isChecked()),
+            QuotedSQL(idEscolhido(ui->edtRestaurante)), QuotedSQL(ui->edtID->text()) });
 }
