@@ -683,7 +683,7 @@ def demo(now, out):
     for d in range(90, 0, -1):
         for r in active:
             mins = open_minutes(r)
-            for _ in range(rng.randint(2, 7)):
+            for _ in range(rng.randint(1, 6)):
                 created = day0 - d * 86400 + rng.choice(mins) * 60 + rng.randrange(60)
                 roll = rng.random()
                 status = "DELIVERED" if roll < 0.86 else "REJECTED" if roll < 0.94 else "RETURNED"

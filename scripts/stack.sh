@@ -105,7 +105,8 @@ up() {
   local url
   url="http://127.0.0.1:$(connector_port "$VAR")"
   if [ ! -s "$VAR/client.ini" ]; then
-    client_ini_write "$VAR" "$url" "$PASSWD_BIN"
+    password_hashes "$VAR" "$PASSWD_BIN"
+    client_ini_write "$VAR" "$url"
   else
     # keep what the operator changed; follow the connector's address only
     sed -i "s|^base_url=.*|base_url=$url|" "$VAR/client.ini"

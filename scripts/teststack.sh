@@ -28,7 +28,7 @@ stop_all() {
 }
 
 start() {
-  local d=$1 bin=$2 t0 gen pics passwd
+  local d=$1 bin=$2 t0 gen pics hashes passwd
   t0=$(date +%s%N)
   need_tools mariadbd mariadb-install-db mariadb python3 curl convert
   [ -x "$bin" ] || die "no connector program at $bin"
@@ -41,11 +41,15 @@ start() {
   secrets_files "$d"
   db_write_cnf "$d" test
 
+  passwd=${MIVO_PASSWD_BIN:-$(dirname "$(dirname "$bin")")/data/mivo-passwd}
+  # the slow steps side by side: data, pictures and hashes while the server boots
   demo_generate "$d" &
   gen=$!
   pictures_install "$d" 1 &
   pics=$!
-  db_init "$d"
+  password_hashes "$d" "$passwd" &
+  hashes=$!
+  db_init_cached "$d"
   db_start "$d"
   wait $gen || die "generating the demo data failed"
   db_load "$d"
@@ -55,9 +59,8 @@ start() {
   connector_start "$d" "$bin"
   # the port stays the same across stop-connector / start-connector
   sed -i "s|^listen_port=.*|listen_port=$(connector_port "$d")|" "$d/connector.ini"
-
-  passwd=${MIVO_PASSWD_BIN:-$(dirname "$(dirname "$bin")")/data/mivo-passwd}
-  client_ini_write "$d" "http://127.0.0.1:$(connector_port "$d")" "$passwd"
+  wait $hashes || die "making the password hashes failed"
+  client_ini_write "$d" "http://127.0.0.1:$(connector_port "$d")"
   env_write "$d" "$bin"
   echo "test stack up in $d: $(env_get "$d" MIVO_URL) ($((($(date +%s%N) - t0) / 1000000)) ms)"
 }

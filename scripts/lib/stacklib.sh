@@ -155,10 +155,27 @@ db_init() {
   args=(--defaults-file="$d/my.cnf" --auth-root-authentication-method=socket
     --auth-root-socket-user="$(admin_user)" --skip-test-db --skip-name-resolve)
   [ "$(id -u)" -eq 0 ] && args+=(--user=root)
+  [ -n "${2:-}" ] && args+=(--datadir="$2")
   if ! mariadb-install-db "${args[@]}" >"$d/log/install.log" 2>&1; then
     tail -20 "$d/log/install.log" >&2
     die "mariadb-install-db failed (log: $d/log/install.log)"
   fi
+}
+
+# The same as db_init, from a copy of an empty data folder made once in D/cache (the
+# bootstrap is the slowest step of a test stack start). Keyed by server version and user.
+db_init_cached() {
+  local d=$1 key tpl
+  key=$( (mariadbd --version; admin_user; grep '^innodb' "$d/my.cnf") | md5sum | cut -c1-12)
+  tpl=$d/cache/datadir-$key
+  if [ ! -d "$tpl" ]; then
+    rm -rf "$d/cache"/datadir-*
+    mkdir -p "$d/cache"
+    db_init "$d" "$tpl.part"
+    mv "$tpl.part" "$tpl"
+  fi
+  rm -rf "$d/mariadb"
+  cp -a "$tpl" "$d/mariadb"
 }
 
 db_start() {
@@ -311,17 +328,26 @@ connector_stop() { stop_pid "$1/run/connector.pid" mivo-connector 15; }
 # Settings files
 # --------------------------------------------------------------------------------------
 
-# client_ini_write D URL PASSWD_BIN: the desktop program's settings with the demo log-in.
-client_ini_write() {
-  local d=$1 url=$2 passwd=$3 master_hash="" tools_hash=""
-  # shellcheck disable=SC1091
-  . "$d/secrets.env"
+# password_hashes D PASSWD_BIN: argon2id hashes of the demo master and tools passwords
+# into D/run/hashes (two lines; empty when mivo-passwd is not built).
+password_hashes() {
+  local d=$1 passwd=$2
   if [ -x "$passwd" ]; then
-    master_hash=$("$passwd" 12345678) || die "mivo-passwd failed"
-    tools_hash=$("$passwd" 1234) || die "mivo-passwd failed"
+    { "$passwd" 12345678 && "$passwd" 1234; } >"$d/run/hashes.tmp" || die "mivo-passwd failed"
   else
     note "no mivo-passwd at $passwd: the client settings get no password hashes"
+    printf '\n\n' >"$d/run/hashes.tmp"
   fi
+  mv -f "$d/run/hashes.tmp" "$d/run/hashes"
+}
+
+# client_ini_write D URL: the desktop program's settings with the demo log-in.
+client_ini_write() {
+  local d=$1 url=$2 master_hash tools_hash
+  # shellcheck disable=SC1091
+  . "$d/secrets.env"
+  master_hash=$(sed -n 1p "$d/run/hashes")
+  tools_hash=$(sed -n 2p "$d/run/hashes")
   write_private "$d/client.ini" <<EOF
 [connector]
 base_url=$url
