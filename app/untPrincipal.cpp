@@ -8,6 +8,11 @@
 
 #include "prompts.h"
 
+#include "untBairros.h"
+#include "untControlarCupons.h"
+#include "untParceiros.h"
+#include "untUsuarios.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -293,12 +298,12 @@ void TfrmPrincipal::Cidadesatendidas1Click()
 
 void TfrmPrincipal::N17Click()
 {
-    // TfrmBairros
+    abrirJanela<TfrmBairros>();
 }
 
 void TfrmPrincipal::Usurios1Click()
 {
-    // TfrmUsuarios
+    abrirJanela<TfrmUsuarios>();
 }
 
 void TfrmPrincipal::Restaurantes1Click()
@@ -318,7 +323,7 @@ void TfrmPrincipal::Pratos1Click()
 
 void TfrmPrincipal::Parceiros1Click()
 {
-    // TfrmParceiros
+    abrirJanela<TfrmParceiros>();
 }
 
 void TfrmPrincipal::sair2Click()
@@ -357,7 +362,7 @@ void TfrmPrincipal::ControlarCupons1Click()
 {
     if (!PedirSenhaFerramentas())
         return;
-    // TfrmControlarCupons
+    abrirJanela<TfrmControlarCupons>();
 }
 
 void TfrmPrincipal::Alterarnomedousurio1Click()
