@@ -5,7 +5,8 @@
 #include <cstring>
 #include <utility>
 
-namespace mivo {
+namespace mivo
+{
 
 AnswerBuffer::~AnswerBuffer()
 {
@@ -13,9 +14,9 @@ AnswerBuffer::~AnswerBuffer()
 }
 
 AnswerBuffer::AnswerBuffer(AnswerBuffer &&other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr)),
-      m_size(std::exchange(other.m_size, 0)),
-      m_capacity(std::exchange(other.m_capacity, 0))
+    : m_data(std::exchange(other.m_data, nullptr))
+    , m_size(std::exchange(other.m_size, 0))
+    , m_capacity(std::exchange(other.m_capacity, 0))
 {
 }
 
@@ -32,7 +33,7 @@ AnswerBuffer &AnswerBuffer::operator=(AnswerBuffer &&other) noexcept
 
 bool AnswerBuffer::grow(std::size_t needed)
 {
-    if (needed <= m_capacity)
+    if (m_data && needed <= m_capacity)
         return true;
     std::size_t capacity = std::max<std::size_t>(needed, m_capacity + m_capacity / 2);
     capacity = std::max<std::size_t>(capacity, 4096);

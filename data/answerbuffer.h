@@ -2,7 +2,8 @@
 
 #include <cstddef>
 
-namespace mivo {
+namespace mivo
+{
 
 // The raw bytes of one connector answer, with spare room at the end so the JSON parser
 // can read it in place. Grows with realloc, which moves large blocks without copying.

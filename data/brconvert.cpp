@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdio>
 
-namespace mivo {
+namespace mivo
+{
 
-namespace {
+namespace
+{
 
 constexpr qint64 msPerDay = 86400000;
 
@@ -110,7 +112,8 @@ QString twoDigits(qint64 v)
 
 } // namespace
 
-namespace br {
+namespace br
+{
 
 bool parseIntegerBytes(const char *p, std::size_t len, qint32 *out)
 {
@@ -218,7 +221,8 @@ bool parseDateTimeBytes(const char *p, std::size_t len, double *out)
     return true;
 }
 
-namespace {
+namespace
+{
 
 // The text as Latin-1 bytes; false when it holds a character beyond Latin-1, which
 // no number or date uses.
@@ -283,7 +287,7 @@ QString formatDate(double dayCount)
     split(dayCount, &days, &ms);
     const QDate d = epoch().addDays(days);
     return twoDigits(d.day()) + QLatin1Char('/') + twoDigits(d.month()) + QLatin1Char('/')
-           + QString::number(d.year()).rightJustified(4, QLatin1Char('0'));
+        + QString::number(d.year()).rightJustified(4, QLatin1Char('0'));
 }
 
 QString formatTime(double dayCount)
@@ -292,7 +296,7 @@ QString formatTime(double dayCount)
     split(dayCount, &days, &ms);
     const qint64 s = ms / 1000;
     return twoDigits(s / 3600) + QLatin1Char(':') + twoDigits(s / 60 % 60) + QLatin1Char(':')
-           + twoDigits(s % 60);
+        + twoDigits(s % 60);
 }
 
 QString formatDateTime(double dayCount)
@@ -344,7 +348,7 @@ QString formatNumber(double v, const QString &pattern)
         nonZero = nonZero || (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
     const bool negative = v < 0 && nonZero;
     return (negative ? QStringLiteral("-") : QString()) + pattern.left(maskStart) + number
-           + pattern.mid(maskEnd);
+        + pattern.mid(maskEnd);
 }
 
 } // namespace br

@@ -5,7 +5,8 @@
 #include <cstddef>
 
 // Byte-level forms of the Brazilian conversions, for the answer decoder.
-namespace mivo::br {
+namespace mivo::br
+{
 
 bool parseIntegerBytes(const char *p, std::size_t len, qint32 *out);
 // Decimal comma; with acceptPoint a point is taken as the decimal separator too.

@@ -5,7 +5,8 @@
 
 #include <cstdio>
 
-namespace mivo {
+namespace mivo
+{
 
 QString NovoID()
 {

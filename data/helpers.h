@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace mivo {
+namespace mivo
+{
 
 // A fresh record id: 36 upper-case hexadecimal characters in groups 8-4-4-4-12.
 QString NovoID();

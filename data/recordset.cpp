@@ -11,11 +11,13 @@
 #include <cmath>
 #include <numeric>
 
-namespace mivo {
+namespace mivo
+{
 
 using detail::Storage;
 
-namespace {
+namespace
+{
 
 const QDate &epochDate()
 {
@@ -178,7 +180,9 @@ double cellNumber(const Storage &s, int row, int f)
 } // namespace
 
 RecordSet::RecordSet(const QString &name, const QList<FieldDef> &fields, QObject *parent)
-    : QObject(parent), m_fields(fields), m_rows(std::make_unique<Storage>(fields))
+    : QObject(parent)
+    , m_fields(fields)
+    , m_rows(std::make_unique<Storage>(fields))
 {
     setObjectName(name);
 }
@@ -200,6 +204,7 @@ void RecordSet::open()
 {
     if (m_open)
         return;
+    emit aboutToReset();
     m_open = true;
     emit dataReset();
 }
@@ -207,6 +212,7 @@ void RecordSet::open()
 void RecordSet::close()
 {
     emptyDataSet();
+    emit aboutToReset();
     m_open = false;
     emit dataReset();
 }
@@ -214,6 +220,7 @@ void RecordSet::close()
 void RecordSet::emptyDataSet()
 {
     cancel();
+    emit aboutToReset();
     m_rows->clearRows();
     m_order.clear();
     m_eof = m_bof = true;
@@ -224,6 +231,7 @@ void RecordSet::emptyDataSet()
 void RecordSet::adoptRows(std::unique_ptr<Storage> rows)
 {
     cancel();
+    emit aboutToReset();
     m_rows = std::move(rows);
     m_open = true;
     applyIndex();
@@ -273,11 +281,15 @@ bool RecordSet::post()
     }
     const bool ordered = !m_sortFields.empty();
     if (m_state == State::Insert) {
+        int pos = m_rows->rowCount();
+        if (!ordered)
+            emit rowsAboutToBeInserted(pos, pos);
         const int phys = m_rows->appendRow();
         m_rows->copyRow(*m_buffer, 0, phys);
-        int pos = phys;
         if (ordered) {
+            // the new physical row is not in the order yet, so views still read the old rows
             pos = insertPosition(phys);
+            emit rowsAboutToBeInserted(pos, pos);
             m_order.insert(m_order.begin() + pos, phys);
         }
         m_state = State::Browse;
@@ -291,14 +303,13 @@ bool RecordSet::post()
         m_rows->copyRow(*m_buffer, 0, phys);
         m_state = State::Browse;
         m_buffer.reset();
-        int pos = old;
-        if (ordered) {
+        const int pos = ordered ? movedPosition(old, phys) : old;
+        if (pos != old) {
+            emit rowAboutToMove(old, pos);
             m_order.erase(m_order.begin() + old);
-            pos = insertPosition(phys);
             m_order.insert(m_order.begin() + pos, phys);
-        }
-        if (pos != old)
             emit rowMoved(old, pos);
+        }
         emit rowChanged(pos);
         setCurrent(pos, pos != old);
     }
@@ -322,6 +333,7 @@ bool RecordSet::remove()
         return false;
     const int row = m_current;
     const int phys = physicalRow(row);
+    emit rowAboutToBeRemoved(row);
     m_rows->removeRow(phys);
     if (!m_order.empty()) {
         m_order.erase(m_order.begin() + row);
@@ -432,8 +444,8 @@ bool RecordSet::locate(const QString &field, const QVariant &value, LocateOption
         const QString needle = value.toString();
         const QByteArray bytes = needle.toUtf8();
         const std::string_view exact(bytes.constData(), std::size_t(bytes.size()));
-        const Qt::CaseSensitivity cs =
-                options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        const Qt::CaseSensitivity cs
+            = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
         for (int row = 0; row < count; ++row) {
             const std::string_view t = m_rows->text(physicalRow(row), f);
             if (!options.partialKey && !options.caseInsensitive) {
@@ -497,10 +509,10 @@ bool RecordSet::locate(const QString &field, const QVariant &value, LocateOption
             continue;
         const double v = kind == FieldKind::Integer ? double(m_rows->integer(phys, f))
                                                     : m_rows->number(phys, f);
-        const bool equal = (kind == FieldKind::Date || kind == FieldKind::Time
-                            || kind == FieldKind::DateTime)
-                                   ? std::fabs(v - target) < 0.5 / 86400000.0
-                                   : v == target;
+        const bool equal
+            = (kind == FieldKind::Date || kind == FieldKind::Time || kind == FieldKind::DateTime)
+            ? std::fabs(v - target) < 0.5 / 86400000.0
+            : v == target;
         if (equal)
             return found(row);
     }
@@ -522,6 +534,7 @@ void RecordSet::setIndexFieldNames(const QString &fields)
             m_sortFields.push_back(f);
     }
     const int phys = m_current >= 0 ? physicalRow(m_current) : -1;
+    emit aboutToReset();
     applyIndex();
     emit dataReset();
     int row = -1;
@@ -541,7 +554,7 @@ void RecordSet::addIndex(const QString &name, const QString &fields)
             return;
         }
     }
-    m_namedIndexes.append({name, fields});
+    m_namedIndexes.append({ name, fields });
 }
 
 void RecordSet::setIndexName(const QString &name)
@@ -563,15 +576,27 @@ void RecordSet::applyIndex()
         return;
     m_order.resize(std::size_t(m_rows->rowCount()));
     std::iota(m_order.begin(), m_order.end(), 0);
-    std::stable_sort(m_order.begin(), m_order.end(),
-                     [this](int a, int b) { return lessRows(a, b); });
+    std::stable_sort(
+        m_order.begin(), m_order.end(), [this](int a, int b) { return lessRows(a, b); });
 }
 
 int RecordSet::insertPosition(int physical) const
 {
-    const auto it = std::upper_bound(m_order.begin(), m_order.end(), physical,
-                                     [this](int a, int b) { return lessRows(a, b); });
+    const auto it = std::upper_bound(
+        m_order.begin(), m_order.end(), physical, [this](int a, int b) { return lessRows(a, b); });
     return int(it - m_order.begin());
+}
+
+// Where the record at `row` belongs after an edit: the rest of the order is still sorted.
+int RecordSet::movedPosition(int row, int physical) const
+{
+    const auto less = [this](int a, int b) { return lessRows(a, b); };
+    const auto left = std::upper_bound(m_order.begin(), m_order.begin() + row, physical, less);
+    if (left != m_order.begin() + row)
+        return int(left - m_order.begin());
+    // not before its old place: look after it (stay when equal to the next ones)
+    const auto right = std::lower_bound(m_order.begin() + row + 1, m_order.end(), physical, less);
+    return int(right - m_order.begin()) - 1;
 }
 
 bool RecordSet::lessRows(int a, int b) const
@@ -590,10 +615,8 @@ bool RecordSet::lessRows(int a, int b) const
                 return c < 0;
             continue;
         }
-        const double va =
-                kind == FieldKind::Integer ? m_rows->integer(a, f) : m_rows->number(a, f);
-        const double vb =
-                kind == FieldKind::Integer ? m_rows->integer(b, f) : m_rows->number(b, f);
+        const double va = kind == FieldKind::Integer ? m_rows->integer(a, f) : m_rows->number(a, f);
+        const double vb = kind == FieldKind::Integer ? m_rows->integer(b, f) : m_rows->number(b, f);
         if (va != vb)
             return va < vb;
     }
@@ -725,9 +748,8 @@ bool RecordSet::setAsString(int field, const QString &text)
     case FieldKind::Memo: {
         const QByteArray bytes = text.toUtf8();
         const std::size_t len = def.kind == FieldKind::Text
-                                        ? detail::utf8Cut(bytes.constData(),
-                                                          std::size_t(bytes.size()), def.size)
-                                        : std::size_t(bytes.size());
+            ? detail::utf8Cut(bytes.constData(), std::size_t(bytes.size()), def.size)
+            : std::size_t(bytes.size());
         s.setText(0, field, std::string_view(bytes.constData(), len));
         return true;
     }

@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-namespace mivo {
+namespace mivo
+{
 
 enum class FieldKind { Text, Memo, Integer, Float, Currency, Date, Time, DateTime };
 
-struct FieldDef
-{
+struct FieldDef {
     QString name;
     FieldKind kind;
     int size = 0; // maximum characters of a Text field
@@ -21,13 +21,13 @@ struct FieldDef
     QString displayFormat = {}; // how grids show it, e.g. "R$ #,##0.00"
 };
 
-struct LocateOptions
-{
+struct LocateOptions {
     bool caseInsensitive = false;
     bool partialKey = false; // the field starts with the value
 };
 
-namespace detail {
+namespace detail
+{
 class Storage;
 }
 
@@ -64,8 +64,8 @@ public:
 
     // --- editing the current record: append()/edit(), set fields, post() or cancel()
     bool append(); // false when a pending edit cannot be posted
-    bool edit();   // false when there is no current record
-    bool post();   // false (lastError names the field) when a required field is empty
+    bool edit(); // false when there is no current record
+    bool post(); // false (lastError names the field) when a required field is empty
     void cancel();
     bool remove(); // deletes the current record
     QString lastError() const { return m_lastError; }
@@ -78,7 +78,7 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     int recordCount() const;
-    int recNo() const { return m_current; }      // 0-based current row, -1 when empty
+    int recNo() const { return m_current; } // 0-based current row, -1 when empty
     bool setRecNo(int row);
     bool locate(const QString &field, const QVariant &value, LocateOptions options = {});
 
@@ -120,11 +120,17 @@ public:
     bool appendFrom(const detail::Storage &rows, int row);
 
 signals:
-    void dataReset();                       // emptied, refilled, reordered, opened, closed
-    void rowsInserted(int first, int last); // new records at these rows
-    void rowChanged(int row);
+    // Each change comes as an "about to" signal, sent while the rows still read as before,
+    // and a signal once done, as Qt's item models need.
+    void aboutToReset();
+    void dataReset(); // emptied, refilled, reordered, opened, closed
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted(int first, int last);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
-    void rowMoved(int from, int to);        // an edit moved the record to keep the order
+    void rowAboutToMove(int from, int to); // an edit moves the record to keep the order
+    void rowMoved(int from, int to); // `to` is its row afterwards
+    void rowChanged(int row);
     void currentChanged(int row);
     void stateChanged();
 
@@ -136,12 +142,13 @@ private:
     void setCurrent(int row, bool forceSignal = false);
     void applyIndex();
     int insertPosition(int physical) const;
+    int movedPosition(int row, int physical) const;
     bool lessRows(int a, int b) const;
 
     QList<FieldDef> m_fields;
     std::unique_ptr<detail::Storage> m_rows;
     std::unique_ptr<detail::Storage> m_buffer; // one record while editing or inserting
-    std::vector<int> m_order;                  // view row -> physical row, when ordered
+    std::vector<int> m_order; // view row -> physical row, when ordered
     std::vector<int> m_sortFields;
     QString m_indexFields;
     QString m_indexName;
@@ -155,11 +162,12 @@ private:
 };
 
 // Brazilian text conversions, shared by the record set, the decoder and the forms.
-namespace br {
-QString formatFloat(double v);               // 12,5
-QString formatDate(double dayCount);         // 31/12/2019
-QString formatTime(double dayCount);         // 23:59:59
-QString formatDateTime(double dayCount);     // 31/12/2019 23:59:59
+namespace br
+{
+QString formatFloat(double v); // 12,5
+QString formatDate(double dayCount); // 31/12/2019
+QString formatTime(double dayCount); // 23:59:59
+QString formatDateTime(double dayCount); // 31/12/2019 23:59:59
 bool parseInteger(QStringView text, qint32 *out);
 bool parseFloat(QStringView text, double *out); // decimal comma, no grouping
 bool parseDate(QStringView text, double *out);

@@ -4,14 +4,15 @@
 
 #include <QSize>
 
-namespace mivo {
+namespace mivo
+{
 
-namespace {
+namespace
+{
 
 bool isNumeric(FieldKind kind)
 {
-    return kind == FieldKind::Integer || kind == FieldKind::Float
-           || kind == FieldKind::Currency;
+    return kind == FieldKind::Integer || kind == FieldKind::Float || kind == FieldKind::Currency;
 }
 
 } // namespace
@@ -32,20 +33,38 @@ void RecordSetModel::setRecordSet(RecordSet *recordSet)
     rebuildColumns();
     m_rowCount = m_rs ? m_rs->recordCount() : 0;
     if (m_rs) {
+        m_connections << connect(m_rs, &RecordSet::aboutToReset, this, [this] {
+            if (!m_resetting) {
+                m_resetting = true;
+                beginResetModel();
+            }
+        });
         m_connections << connect(m_rs, &RecordSet::dataReset, this, [this] {
-            beginResetModel();
+            if (!m_resetting)
+                beginResetModel();
+            m_resetting = false;
             m_rowCount = m_rs->recordCount();
             endResetModel();
         });
-        m_connections << connect(m_rs, &RecordSet::rowsInserted, this,
-                                 &RecordSetModel::onRowsInserted);
-        m_connections << connect(m_rs, &RecordSet::rowChanged, this,
-                                 &RecordSetModel::onRowChanged);
-        m_connections << connect(m_rs, &RecordSet::rowRemoved, this,
-                                 &RecordSetModel::onRowRemoved);
-        m_connections << connect(m_rs, &RecordSet::rowMoved, this, &RecordSetModel::onRowMoved);
-        m_connections << connect(m_rs, &RecordSet::currentChanged, this,
-                                 &RecordSetModel::currentRowChanged);
+        m_connections << connect(m_rs, &RecordSet::rowsAboutToBeInserted, this,
+            [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+        m_connections << connect(m_rs, &RecordSet::rowsInserted, this, [this](int first, int last) {
+            m_rowCount += last - first + 1;
+            endInsertRows();
+        });
+        m_connections << connect(m_rs, &RecordSet::rowAboutToBeRemoved, this,
+            [this](int row) { beginRemoveRows(QModelIndex(), row, row); });
+        m_connections << connect(m_rs, &RecordSet::rowRemoved, this, [this] {
+            --m_rowCount;
+            endRemoveRows();
+        });
+        m_connections << connect(m_rs, &RecordSet::rowAboutToMove, this, [this](int from, int to) {
+            beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+        });
+        m_connections << connect(m_rs, &RecordSet::rowMoved, this, [this] { endMoveRows(); });
+        m_connections << connect(m_rs, &RecordSet::rowChanged, this, &RecordSetModel::onRowChanged);
+        m_connections << connect(
+            m_rs, &RecordSet::currentChanged, this, &RecordSetModel::currentRowChanged);
         m_connections << connect(m_rs, &QObject::destroyed, this, [this] {
             beginResetModel();
             m_rowCount = 0;
@@ -79,7 +98,7 @@ void RecordSetModel::rebuildColumns()
     if (m_chosen.isEmpty()) {
         for (int f = 0; f < m_rs->fieldCount(); ++f) {
             const FieldDef &def = m_rs->fieldDef(f);
-            m_columns << Column{def.name, def.name, 0, QString()};
+            m_columns << Column { def.name, def.name, 0, QString() };
             m_fieldOf << f;
         }
     } else {
@@ -185,32 +204,10 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
     }
 }
 
-void RecordSetModel::onRowsInserted(int first, int last)
-{
-    beginInsertRows(QModelIndex(), first, last);
-    m_rowCount += last - first + 1;
-    endInsertRows();
-}
-
 void RecordSetModel::onRowChanged(int row)
 {
     if (row >= 0 && row < m_rowCount && !m_columns.isEmpty())
         emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
-}
-
-void RecordSetModel::onRowRemoved(int row)
-{
-    beginRemoveRows(QModelIndex(), row, row);
-    --m_rowCount;
-    endRemoveRows();
-}
-
-void RecordSetModel::onRowMoved(int from, int to)
-{
-    if (from == to)
-        return;
-    beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
-    endMoveRows();
 }
 
 } // namespace mivo

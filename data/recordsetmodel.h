@@ -4,7 +4,8 @@
 #include <QList>
 #include <QPointer>
 
-namespace mivo {
+namespace mivo
+{
 
 class RecordSet;
 
@@ -18,11 +19,10 @@ class RecordSetModel final : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    struct Column
-    {
+    struct Column {
         QString field;
-        QString caption;       // header text; the field name when empty
-        int width = 0;         // pixels; 0 = let the view decide
+        QString caption; // header text; the field name when empty
+        int width = 0; // pixels; 0 = let the view decide
         QString displayFormat; // e.g. "R$ #,##0.00" for money; empty = the field's text
     };
 
@@ -47,24 +47,22 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant headerData(
+        int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 signals:
     void currentRowChanged(int row);
 
 private:
     void rebuildColumns();
-    void onRowsInserted(int first, int last);
     void onRowChanged(int row);
-    void onRowRemoved(int row);
-    void onRowMoved(int from, int to);
 
     QPointer<RecordSet> m_rs;
     QList<Column> m_chosen;
     QList<Column> m_columns; // the effective columns
     QList<int> m_fieldOf;
     QList<QMetaObject::Connection> m_connections;
+    bool m_resetting = false;
     int m_rowCount = 0; // follows the record set's signals, as Qt's model rules want
 };
 

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <new>
 
-namespace mivo::detail {
+namespace mivo::detail
+{
 
 Storage::Storage(const QList<FieldDef> &fields)
 {
@@ -127,8 +128,8 @@ std::string_view Storage::text(int row, int col) const
     const std::uint64_t len = ref & 0xFFFFF;
     const Page &p = m_pages[page];
     if (len == bigMark)
-        return {p.data, p.size};
-    return {p.data + offset, std::size_t(len)};
+        return { p.data, p.size };
+    return { p.data + offset, std::size_t(len) };
 }
 
 char *Storage::beginText(std::size_t maxBytes)
@@ -137,7 +138,7 @@ char *Storage::beginText(std::size_t maxBytes)
         char *data = static_cast<char *>(std::malloc(maxBytes));
         if (!data)
             throw std::bad_alloc();
-        m_pages.push_back({data, std::uint32_t(maxBytes), 0});
+        m_pages.push_back({ data, std::uint32_t(maxBytes), 0 });
         m_pendingBig = true;
         m_pending = data;
         return data;
@@ -150,7 +151,7 @@ char *Storage::beginText(std::size_t maxBytes)
         char *data = static_cast<char *>(std::malloc(size));
         if (!data)
             throw std::bad_alloc();
-        m_pages.push_back({data, size, 0});
+        m_pages.push_back({ data, size, 0 });
         m_current = int(m_pages.size()) - 1;
     }
     Page &p = m_pages[m_current];
@@ -218,7 +219,7 @@ std::size_t Storage::bytesUsed() const
         total += p.size;
     for (const Column &c : m_cols)
         total += c.refs.capacity() * 8 + c.ints.capacity() * 4 + c.dbls.capacity() * 8
-                 + c.filled.capacity() * 8;
+            + c.filled.capacity() * 8;
     return total;
 }
 

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-namespace mivo::detail {
+namespace mivo::detail
+{
 
 // Column-wise records of one record set: texts as UTF-8 in paged arenas (8 bytes per
 // cell), integers and day counts in typed arrays with a bitmap of filled cells.
@@ -65,17 +66,15 @@ public:
 
 private:
     enum class Type { Str, Int, Dbl };
-    struct Column
-    {
+    struct Column {
         FieldKind kind;
         Type type;
-        std::vector<std::uint64_t> refs;   // Str: page:24 | offset:20 | length:20; 0 = empty
-        std::vector<qint32> ints;          // Int
-        std::vector<double> dbls;          // Dbl
+        std::vector<std::uint64_t> refs; // Str: page:24 | offset:20 | length:20; 0 = empty
+        std::vector<qint32> ints; // Int
+        std::vector<double> dbls; // Dbl
         std::vector<std::uint64_t> filled; // Int, Dbl: bit per row
     };
-    struct Page
-    {
+    struct Page {
         char *data;
         std::uint32_t size;
         std::uint32_t used;
@@ -89,7 +88,7 @@ private:
 
     std::vector<Column> m_cols;
     std::vector<Page> m_pages;
-    int m_current = -1;       // the page small texts go to
+    int m_current = -1; // the page small texts go to
     std::uint32_t m_nextSize = 4096;
     char *m_pending = nullptr; // beginText's room
     bool m_pendingBig = false;

@@ -13,16 +13,17 @@
 
 static_assert(mivo::AnswerBuffer::padding >= simdjson::SIMDJSON_PADDING);
 
-namespace mivo::detail {
+namespace mivo::detail
+{
 
-namespace {
+namespace
+{
 
 namespace od = simdjson::ondemand;
 
 enum Special : unsigned char { None, DateHour, Expiration };
 
-struct KeySlot
-{
+struct KeySlot {
     std::string raw; // the key as written in the answer
     int field = -1;
     Special special = None;
@@ -95,11 +96,21 @@ std::size_t unescape(const char *s, std::size_t n, char *dst)
         }
         const char c = *s++;
         switch (c) {
-        case 'b': *d++ = '\b'; break;
-        case 'f': *d++ = '\f'; break;
-        case 'n': *d++ = '\n'; break;
-        case 'r': *d++ = '\r'; break;
-        case 't': *d++ = '\t'; break;
+        case 'b':
+            *d++ = '\b';
+            break;
+        case 'f':
+            *d++ = '\f';
+            break;
+        case 'n':
+            *d++ = '\n';
+            break;
+        case 'r':
+            *d++ = '\r';
+            break;
+        case 't':
+            *d++ = '\t';
+            break;
         case 'u': {
             char32_t cp = 0;
             if (!readHex4(s, end, &cp)) {
@@ -171,7 +182,8 @@ class Decoder
 {
 public:
     Decoder(const QList<FieldDef> &fields, Storage &out, bool checkRequired)
-        : m_fields(fields), m_out(out)
+        : m_fields(fields)
+        , m_out(out)
     {
         for (int i = 0; i < fields.size(); ++i) {
             if (checkRequired && fields[i].required)
@@ -236,9 +248,8 @@ void Decoder::assign(int row, int f, const char *p, std::size_t n)
     switch (def.kind) {
     case FieldKind::Text:
     case FieldKind::Memo:
-        m_out.setText(row, f,
-                      std::string_view(p, def.kind == FieldKind::Text ? utf8Cut(p, n, def.size)
-                                                                      : n));
+        m_out.setText(
+            row, f, std::string_view(p, def.kind == FieldKind::Text ? utf8Cut(p, n, def.size) : n));
         return;
     case FieldKind::Integer: {
         qint32 i = 0;
@@ -362,8 +373,7 @@ bool Decoder::value(int row, const KeySlot &slot, od::value &v, std::string_view
     } else if (slot.special == Expiration && m_expiration >= 0) {
         qint64 seconds = 0;
         if (parseInt64(text, len, &seconds)) {
-            const QByteArray date =
-                    br::formatDate(std::trunc(TDM::UnixParaData(seconds))).toUtf8();
+            const QByteArray date = br::formatDate(std::trunc(TDM::UnixParaData(seconds))).toUtf8();
             assign(row, m_expiration, date.constData(), std::size_t(date.size()));
         }
     }
@@ -399,19 +409,21 @@ bool Decoder::row(od::object object, QString *error)
 QString invalidAnswer(simdjson::error_code code)
 {
     return RecordSet::tr("A resposta do serviço de dados não pôde ser lida (%1).")
-            .arg(QString::fromLatin1(simdjson::error_message(code)));
+        .arg(QString::fromLatin1(simdjson::error_message(code)));
 }
 
 } // namespace
 
 bool decodeRows(const char *data, std::size_t size, const QList<FieldDef> &fields, Storage &out,
-                QString *error, bool checkRequired)
+    QString *error, bool checkRequired)
 {
     QString message;
     od::parser parser;
     od::document doc;
-    auto code = parser.iterate(simdjson::padded_string_view(data, size, size + simdjson::SIMDJSON_PADDING))
-                        .get(doc);
+    auto code
+        = parser
+              .iterate(simdjson::padded_string_view(data, size, size + simdjson::SIMDJSON_PADDING))
+              .get(doc);
     Decoder decoder(fields, out, checkRequired);
     od::json_type type;
     if (!code)

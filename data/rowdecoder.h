@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-namespace mivo::detail {
+namespace mivo::detail
+{
 
 class Storage;
 
@@ -18,6 +19,6 @@ class Storage;
 // False with a Portuguese text when the answer is not such JSON or, with
 // checkRequired, a row leaves a required field empty.
 bool decodeRows(const char *data, std::size_t size, const QList<FieldDef> &fields, Storage &out,
-                QString *error, bool checkRequired = true);
+    QString *error, bool checkRequired = true);
 
 } // namespace mivo::detail

@@ -9,9 +9,11 @@
 #include <sodium.h>
 #include <sys/stat.h>
 
-namespace mivo {
+namespace mivo
+{
 
-namespace {
+namespace
+{
 
 // QSettings hands back a list when an unquoted value holds commas (argon2id hashes do).
 QString text(const QSettings &s, const QString &key)
@@ -42,7 +44,7 @@ QString Settings::resolvePath(const QStringList &args)
     if (!env.isEmpty())
         return env;
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-           + QStringLiteral("/mivo-desktop.ini");
+        + QStringLiteral("/mivo-desktop.ini");
 }
 
 bool Settings::load(const QString &path, QString *error)
@@ -55,14 +57,14 @@ bool Settings::load(const QString &path, QString *error)
     const QFileInfo info(path);
     if (!info.exists())
         return fail(QStringLiteral("O arquivo de configuração não foi encontrado: %1")
-                            .arg(QDir::toNativeSeparators(path)));
+                        .arg(QDir::toNativeSeparators(path)));
     if (!info.isFile() || !info.isReadable())
         return fail(QStringLiteral("O arquivo de configuração não pode ser lido: %1")
-                            .arg(QDir::toNativeSeparators(path)));
+                        .arg(QDir::toNativeSeparators(path)));
     QSettings s(path, QSettings::IniFormat);
     if (s.status() != QSettings::NoError)
         return fail(QStringLiteral("O arquivo de configuração %1 está com formato inválido.")
-                            .arg(QDir::toNativeSeparators(path)));
+                        .arg(QDir::toNativeSeparators(path)));
 
     QString missing;
     const auto required = [&](const QString &key) {
@@ -86,16 +88,16 @@ bool Settings::load(const QString &path, QString *error)
         const QString key = missing.section(QLatin1Char('/'), 1);
         return fail(QStringLiteral("A configuração \"%1\" da seção [%2] está vazia ou ausente "
                                    "em %3.")
-                            .arg(key, section, QDir::toNativeSeparators(path)));
+                        .arg(key, section, QDir::toNativeSeparators(path)));
     }
-    for (QString *url : {&next.m_connectorUrl, &next.m_pictureUrl}) {
+    for (QString *url : { &next.m_connectorUrl, &next.m_pictureUrl }) {
         while (url->endsWith(QLatin1Char('/')))
             url->chop(1);
         if (!url->startsWith(QLatin1String("http://"))
             && !url->startsWith(QLatin1String("https://")))
             return fail(QStringLiteral("O endereço \"%1\" em %2 deve começar com http:// ou "
                                        "https://.")
-                                .arg(*url, QDir::toNativeSeparators(path)));
+                            .arg(*url, QDir::toNativeSeparators(path)));
     }
     const auto seconds = [&](const QString &key, int fallback, int *out) {
         const QString v = text(s, key);
@@ -111,11 +113,11 @@ bool Settings::load(const QString &path, QString *error)
         || !seconds(QStringLiteral("connector/timeout_s"), 120, &next.m_timeoutS))
         return fail(QStringLiteral("Os tempos limite da seção [connector] em %1 devem ser "
                                    "números inteiros de segundos.")
-                            .arg(QDir::toNativeSeparators(path)));
+                        .arg(QDir::toNativeSeparators(path)));
     next.m_pixKey = text(s, QStringLiteral("boleto/pix_key"));
     const QString sound = text(s, QStringLiteral("monitor/alert_sound")).toLower();
     next.m_alertSound = !(sound == QLatin1String("false") || sound == QLatin1String("0")
-                          || sound == QLatin1String("no"));
+        || sound == QLatin1String("no"));
     next.m_path = info.absoluteFilePath();
     *this = next;
     return true;
@@ -150,7 +152,7 @@ bool Settings::verifyPassword(const QString &hash, const QString &password)
     char buf[crypto_pwhash_STRBYTES] = {};
     memcpy(buf, h.constData(), size_t(h.size()));
     return crypto_pwhash_str_verify(buf, p.constData(), static_cast<unsigned long long>(p.size()))
-           == 0;
+        == 0;
 }
 
 void Settings::setConnector(const QString &url, const QString &token)

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace mivo {
+namespace mivo
+{
 
 // The client's settings file (INI). Nothing secret is built into the program: the
 // connector's address and token, the picture server, the login hashes and salts live here.

@@ -1,6 +1,7 @@
 #include "stringcollection.h"
 
-namespace mivo {
+namespace mivo
+{
 
 QString TStringCollection::Upper(const QString &s) const
 {
@@ -12,8 +13,8 @@ QString TStringCollection::Lower(const QString &s) const
     return s.toLower();
 }
 
-int TStringCollection::PosFrom(const QString &sub, const QString &s, int start,
-                               bool ignoreCase) const
+int TStringCollection::PosFrom(
+    const QString &sub, const QString &s, int start, bool ignoreCase) const
 {
     if (sub.isEmpty())
         return 0;
@@ -23,8 +24,8 @@ int TStringCollection::PosFrom(const QString &sub, const QString &s, int start,
     return int(s.indexOf(sub, from, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive)) + 1;
 }
 
-int TStringCollection::PosWord(const QString &sub, const QString &s, int start,
-                               const QString &delimiters) const
+int TStringCollection::PosWord(
+    const QString &sub, const QString &s, int start, const QString &delimiters) const
 {
     if (sub.isEmpty())
         return 0;
@@ -77,8 +78,8 @@ int TStringCollection::CountChars(const QString &s, const QString &set) const
     return n;
 }
 
-QString TStringCollection::ReplaceAll(const QString &find, const QString &replacement,
-                                      const QString &s) const
+QString TStringCollection::ReplaceAll(
+    const QString &find, const QString &replacement, const QString &s) const
 {
     if (find.isEmpty())
         return s;
@@ -111,7 +112,8 @@ QString TStringCollection::RemoveAll(const QString &sub, const QString &s) const
     if (sub.isEmpty())
         return s;
     QString out = s;
-    for (qsizetype at = out.indexOf(sub); at >= 0; at = out.indexOf(sub, qMax<qsizetype>(0, at - sub.size() + 1)))
+    for (qsizetype at = out.indexOf(sub); at >= 0;
+         at = out.indexOf(sub, qMax<qsizetype>(0, at - sub.size() + 1)))
         out.remove(at, sub.size());
     return out;
 }

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace mivo {
+namespace mivo
+{
 
 // Stateless text helpers; positions are 1-based, sets are given as texts of characters.
 class TStringCollection final

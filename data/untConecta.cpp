@@ -10,11 +10,13 @@
 
 #include <mutex>
 
-namespace mivo {
+namespace mivo
+{
 
 TfrmConecta *frmConecta = nullptr;
 
-namespace {
+namespace
+{
 
 void initCurl()
 {
@@ -31,14 +33,44 @@ size_t collect(char *data, size_t size, size_t count, void *user)
 
 // Windows-1252 bytes 0x80..0x9F and the characters they stand for (0 = unused).
 constexpr char16_t cp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC,
+    0,
+    0x201A,
+    0x0192,
+    0x201E,
+    0x2026,
+    0x2020,
+    0x2021,
+    0x02C6,
+    0x2030,
+    0x0160,
+    0x2039,
+    0x0152,
+    0,
+    0x017D,
+    0,
+    0,
+    0x2018,
+    0x2019,
+    0x201C,
+    0x201D,
+    0x2022,
+    0x2013,
+    0x2014,
+    0x02DC,
+    0x2122,
+    0x0161,
+    0x203A,
+    0x0153,
+    0,
+    0x017E,
+    0x0178,
 };
 
 } // namespace
 
-TfrmConecta::TfrmConecta(QObject *parent) : QObject(parent)
+TfrmConecta::TfrmConecta(QObject *parent)
+    : QObject(parent)
 {
     setObjectName(QStringLiteral("frmConecta"));
     initCurl();
@@ -67,8 +99,7 @@ QByteArray TfrmConecta::toWindows1252(const QString &text)
                 break;
             }
         }
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size()
-            && text.at(i + 1).isLowSurrogate())
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
             ++i; // one character, one '?'
         out += byte;
     }
@@ -114,7 +145,7 @@ QString TfrmConecta::transportError(const QString &detail) const
     if (!token.isEmpty())
         d.replace(token, QStringLiteral("***"));
     return tr("Não foi possível falar com o serviço de dados em %1.\n%2")
-            .arg(settings().connectorUrl(), d);
+        .arg(settings().connectorUrl(), d);
 }
 
 bool TfrmConecta::enviar(const QString &label, const QString &sql, AnswerBuffer &answer)
@@ -127,8 +158,8 @@ bool TfrmConecta::enviar(const QString &label, const QString &sql, AnswerBuffer 
         return false;
     }
     const QByteArray url = (cfg.connectorUrl() + QStringLiteral("/v1/desktop?token=")
-                            + QString::fromLatin1(QUrl::toPercentEncoding(cfg.token())))
-                                   .toUtf8();
+        + QString::fromLatin1(QUrl::toPercentEncoding(cfg.token())))
+                               .toUtf8();
     const QByteArray body = toWindows1252(sql);
 
     CURL *curl = curl_easy_init();
@@ -168,16 +199,15 @@ bool TfrmConecta::enviar(const QString &label, const QString &sql, AnswerBuffer 
     }
     if (status < 200 || status > 299) {
         m_lastError = transportError(status == 401 || status == 403
-                                             ? tr("O serviço recusou o acesso (HTTP %1); "
-                                                  "confira o token nas configurações.")
-                                                       .arg(status)
-                                             : tr("O serviço respondeu com erro HTTP %1.")
-                                                       .arg(status));
+                ? tr("O serviço recusou o acesso (HTTP %1); "
+                     "confira o token nas configurações.")
+                      .arg(status)
+                : tr("O serviço respondeu com erro HTTP %1.").arg(status));
         answer.clear();
         return false;
     }
     m_activityLog << QStringLiteral("Tratando dados: ") + label + QStringLiteral(" - ")
-                             + QTime::currentTime().toString(QStringLiteral("hh:mm:ss:zzz"));
+            + QTime::currentTime().toString(QStringLiteral("hh:mm:ss:zzz"));
     return true;
 }
 

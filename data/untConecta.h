@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace mivo {
+namespace mivo
+{
 
 class AnswerBuffer;
 

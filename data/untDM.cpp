@@ -13,71 +13,72 @@
 #include <cstring>
 #include <string_view>
 
-namespace mivo {
+namespace mivo
+{
 
 TDM *DM = nullptr;
 
-namespace {
+namespace
+{
 
 FieldDef text(const char *name, int size, bool required = false)
 {
-    return {QString::fromLatin1(name), FieldKind::Text, size, required};
+    return { QString::fromLatin1(name), FieldKind::Text, size, required };
 }
 FieldDef memo(const char *name)
 {
-    return {QString::fromLatin1(name), FieldKind::Memo};
+    return { QString::fromLatin1(name), FieldKind::Memo };
 }
 FieldDef integer(const char *name)
 {
-    return {QString::fromLatin1(name), FieldKind::Integer};
+    return { QString::fromLatin1(name), FieldKind::Integer };
 }
 FieldDef real(const char *name)
 {
-    return {QString::fromLatin1(name), FieldKind::Float};
+    return { QString::fromLatin1(name), FieldKind::Float };
 }
 FieldDef money(const char *name)
 {
-    return {QString::fromLatin1(name), FieldKind::Currency, 0, false,
-            QStringLiteral("R$ #,##0.00")};
+    return { QString::fromLatin1(name), FieldKind::Currency, 0, false,
+        QStringLiteral("R$ #,##0.00") };
 }
 FieldDef date(const char *name)
 {
-    return {QString::fromLatin1(name), FieldKind::Date};
+    return { QString::fromLatin1(name), FieldKind::Date };
 }
 FieldDef time(const char *name)
 {
-    return {QString::fromLatin1(name), FieldKind::Time};
+    return { QString::fromLatin1(name), FieldKind::Time };
 }
 FieldDef dateTime(const char *name)
 {
-    return {QString::fromLatin1(name), FieldKind::DateTime};
+    return { QString::fromLatin1(name), FieldKind::DateTime };
 }
 
 QList<FieldDef> variationFields()
 {
-    return {text("id", 255, true), text("product_id", 255), text("name", 30),
-            text("order_index", 30), integer("min"), integer("max"), integer("greater")};
+    return { text("id", 255, true), text("product_id", 255), text("name", 30),
+        text("order_index", 30), integer("min"), integer("max"), integer("greater") };
 }
 
 QList<FieldDef> variationItemFields()
 {
     FieldDef price = real("price");
     price.displayFormat = QStringLiteral("R$ #,##0.00");
-    return {text("id", 255, true), text("variation_id", 255), text("name", 50),
-            text("description", 150), price, integer("free"), integer("enabled")};
+    return { text("id", 255, true), text("variation_id", 255), text("name", 50),
+        text("description", 150), price, integer("free"), integer("enabled") };
 }
 
 QList<FieldDef> orderFields()
 {
-    return {text("restaurant_id", 255), text("status", 50), money("total"),
-            text("payment_type", 20), text("name", 100), text("phone", 20),
-            dateTime("datahora"), text("id", 255), text("CliName", 65), text("CliFone", 30),
-            integer("sequencia")};
+    return { text("restaurant_id", 255), text("status", 50), money("total"),
+        text("payment_type", 20), text("name", 100), text("phone", 20), dateTime("datahora"),
+        text("id", 255), text("CliName", 65), text("CliFone", 30), integer("sequencia") };
 }
 
 QList<FieldDef> totalFields()
 {
-    return {money("Total"), money("Cupons"), money("DINHEIRO"), money("CARTAO")};
+    return { money("Total"), money("Cupons"), money("DINHEIRO"), money("CARTAO") };
 }
 
 std::string_view trimmed(std::string_view s)
@@ -100,7 +101,8 @@ QString firstPiece(std::string_view answer)
 class BusyCursor final
 {
 public:
-    explicit BusyCursor(const std::function<void(bool)> &hook) : m_hook(hook)
+    explicit BusyCursor(const std::function<void(bool)> &hook)
+        : m_hook(hook)
     {
         if (m_hook)
             m_hook(true);
@@ -117,47 +119,43 @@ private:
 
 } // namespace
 
-TDM::TDM(QObject *parent) : QObject(parent)
+TDM::TDM(QObject *parent)
+    : QObject(parent)
 {
     setObjectName(QStringLiteral("DM"));
     qrRestaurant = make(QStringLiteral("qrRestaurant"),
-                        {text("id", 100, true), text("name", 45), text("address", 255),
-                         memo("image"), integer("cep"), text("city_id", 255),
-                         real("delivery_fee"), memo("description"), integer("enabled"),
-                         text("owner_id", 255), text("phone", 45), integer("online_payment"),
-                         integer("delivery_credit_card"), real("min_order"), integer("soon"),
-                         integer("is_new"), date("closed"), text("delivery_time", 5),
-                         integer("closed_by_mivo"), text("notify_sms", 40)});
+        { text("id", 100, true), text("name", 45), text("address", 255), memo("image"),
+            integer("cep"), text("city_id", 255), real("delivery_fee"), memo("description"),
+            integer("enabled"), text("owner_id", 255), text("phone", 45), integer("online_payment"),
+            integer("delivery_credit_card"), real("min_order"), integer("soon"), integer("is_new"),
+            date("closed"), text("delivery_time", 5), integer("closed_by_mivo"),
+            text("notify_sms", 40) });
     qrTimeWindow = make(QStringLiteral("qrTimeWindow"),
-                        {text("id", 255, true), text("restaurant_id", 255), time("mon_open"),
-                         time("mon_close"), time("tue_open"), time("tue_close"),
-                         time("wed_open"), time("wed_close"), time("thu_open"),
-                         time("thu_close"), time("fri_open"), time("fri_close"),
-                         time("sat_open"), time("sat_close"), time("sun_open"),
-                         time("sun_close")});
-    qrCities = make(QStringLiteral("qrCities"),
-                    {text("name", 100), integer("cep"), text("id", 255, true)});
+        { text("id", 255, true), text("restaurant_id", 255), time("mon_open"), time("mon_close"),
+            time("tue_open"), time("tue_close"), time("wed_open"), time("wed_close"),
+            time("thu_open"), time("thu_close"), time("fri_open"), time("fri_close"),
+            time("sat_open"), time("sat_close"), time("sun_open"), time("sun_close") });
+    qrCities = make(
+        QStringLiteral("qrCities"), { text("name", 100), integer("cep"), text("id", 255, true) });
     qrCategories = make(QStringLiteral("qrCategories"),
-                        {text("id", 100, true), text("name", 45), text("restaurant_id", 100),
-                         integer("order_index")});
+        { text("id", 100, true), text("name", 45), text("restaurant_id", 100),
+            integer("order_index") });
     qrPesOwner = make(QStringLiteral("qrPesOwner"),
-                      {text("name", 45), text("phone", 45), text("email", 100), memo("password"),
-                       integer("active"), memo("device_token"), text("id", 255, true)});
+        { text("name", 45), text("phone", 45), text("email", 100), memo("password"),
+            integer("active"), memo("device_token"), text("id", 255, true) });
     qrPesRestaurante = make(QStringLiteral("qrPesRestaurante"),
-                            {text("name", 45), text("address", 255), text("phone", 45),
-                             integer("cep"), memo("image"), text("city_id", 255),
-                             real("delivery_fee"), memo("description"), integer("enabled"),
-                             text("owner_id", 255), text("id", 100, true),
-                             integer("delivery_credit_card"), integer("online_payment")});
+        { text("name", 45), text("address", 255), text("phone", 45), integer("cep"), memo("image"),
+            text("city_id", 255), real("delivery_fee"), memo("description"), integer("enabled"),
+            text("owner_id", 255), text("id", 100, true), integer("delivery_credit_card"),
+            integer("online_payment") });
     qrPesCategorias = make(QStringLiteral("qrPesCategorias"),
-                           {text("name", 45), text("restaurant_id", 100),
-                            integer("order_index"), text("id", 100, true)});
+        { text("name", 45), text("restaurant_id", 100), integer("order_index"),
+            text("id", 100, true) });
     qrPesProdutos = make(QStringLiteral("qrPesProdutos"),
-                         {text("name", 40), text("description", 150), real("price"),
-                          real("price_start"), text("img", 255), text("category_id", 255),
-                          integer("enabled"), text("code", 255), integer("promocao"),
-                          real("promocao_price"), text("restaurant_id", 255),
-                          text("id", 255, true)});
+        { text("name", 40), text("description", 150), real("price"), real("price_start"),
+            text("img", 255), text("category_id", 255), integer("enabled"), text("code", 255),
+            integer("promocao"), real("promocao_price"), text("restaurant_id", 255),
+            text("id", 255, true) });
     qrVariacoes = make(QStringLiteral("qrVariacoes"), variationFields());
     qrPesVariacoes = make(QStringLiteral("qrPesVariacoes"), variationFields());
     qrVariationItem = make(QStringLiteral("qrVariationItem"), variationItemFields());
@@ -166,32 +164,31 @@ TDM::TDM(QObject *parent) : QObject(parent)
     qrPedidos = make(QStringLiteral("qrPedidos"), orderFields());
     qrHistorico = make(QStringLiteral("qrHistorico"), orderFields());
     qrPesBairros = make(QStringLiteral("qrPesBairros"),
-                        {text("name", 45), text("city_id", 255), text("id", 100, true)});
+        { text("name", 45), text("city_id", 255), text("id", 100, true) });
     qrPesOwners = make(QStringLiteral("qrPesOwners"),
-                       {text("name", 45), text("email", 100), memo("password"),
-                        integer("active"), text("phone", 45), memo("device_token"),
-                        integer("type"), text("id", 255, true), text("restaurant_id", 255)});
+        { text("name", 45), text("email", 100), memo("password"), integer("active"),
+            text("phone", 45), memo("device_token"), integer("type"), text("id", 255, true),
+            text("restaurant_id", 255) });
     qrPespartners = make(QStringLiteral("qrPespartners"),
-                         {text("name", 45), text("email", 100), text("phone", 255),
-                          text("city_id", 255), text("password", 255), text("id", 255, true)});
+        { text("name", 45), text("email", 100), text("phone", 255), text("city_id", 255),
+            text("password", 255), text("id", 255, true) });
     qrTxt = make(QStringLiteral("qrTxt"),
-                 {text("ID", 50), text("ORDEM_ID", 50), memo("TX32"), memo("TX48")});
+        { text("ID", 50), text("ORDEM_ID", 50), memo("TX32"), memo("TX48") });
     qrBairrosX = make(QStringLiteral("qrBairrosX"),
-                      {text("id", 100, true), text("neighborhood_id", 100), text("name", 45),
-                       text("restaurant_id", 100), real("delivery_fee"),
-                       real("delivery_fee2_from"), real("delivery_fee2")});
+        { text("id", 100, true), text("neighborhood_id", 100), text("name", 45),
+            text("restaurant_id", 100), real("delivery_fee"), real("delivery_fee2_from"),
+            real("delivery_fee2") });
     qrExtrato = make(QStringLiteral("qrExtrato"),
-                     {date("Data"), integer("qnt"), money("Total"), money("Cupons"),
-                      money("DINHEIRO"), money("CARTAO")});
+        { date("Data"), integer("qnt"), money("Total"), money("Cupons"), money("DINHEIRO"),
+            money("CARTAO") });
     qrExtrato->addIndex(QStringLiteral("idxData"), QStringLiteral("Data"));
     qrExtrato->setIndexName(QStringLiteral("idxData")); // always by day
     qrTotal = make(QStringLiteral("qrTotal"), totalFields());
     qrComissao = make(QStringLiteral("qrComissao"), totalFields());
-    qrTComissao = make(QStringLiteral("qrTComissao"), {money("Total")});
+    qrTComissao = make(QStringLiteral("qrTComissao"), { money("Total") });
     qrSorteio = make(QStringLiteral("qrSorteio"),
-                     {text("nome", 20), text("fone", 150), text("pedido", 150),
-                      text("restaurante", 150), text("data", 150), text("bairro", 150),
-                      text("cidade", 150), text("idpedido", 150)});
+        { text("nome", 20), text("fone", 150), text("pedido", 150), text("restaurante", 150),
+            text("data", 150), text("bairro", 150), text("cidade", 150), text("idpedido", 150) });
 }
 
 TDM::~TDM()
@@ -209,11 +206,10 @@ RecordSet *TDM::make(const QString &name, const QList<FieldDef> &fields)
 
 QList<RecordSet *> TDM::recordSets() const
 {
-    return {qrRestaurant,    qrTimeWindow,       qrCities,      qrCategories,  qrPesOwner,
-            qrPesRestaurante, qrPesCategorias,   qrPesProdutos, qrVariacoes,   qrPesVariacoes,
-            qrVariationItem, qrPesVariationItem, qrPedidos,     qrHistorico,   qrPesBairros,
-            qrPesOwners,     qrPespartners,      qrTxt,         qrBairrosX,    qrExtrato,
-            qrTotal,         qrComissao,         qrTComissao,   qrSorteio};
+    return { qrRestaurant, qrTimeWindow, qrCities, qrCategories, qrPesOwner, qrPesRestaurante,
+        qrPesCategorias, qrPesProdutos, qrVariacoes, qrPesVariacoes, qrVariationItem,
+        qrPesVariationItem, qrPedidos, qrHistorico, qrPesBairros, qrPesOwners, qrPespartners, qrTxt,
+        qrBairrosX, qrExtrato, qrTotal, qrComissao, qrTComissao, qrSorteio };
 }
 
 TfrmConecta *TDM::conecta()
@@ -245,8 +241,8 @@ bool TDM::TratarResposta(const AnswerBuffer &answer, RecordSet *target)
     }
     const QString first = firstPiece(whole);
     if (whole.find(TfrmConecta::errorMarker()) != std::string_view::npos) {
-        Prompts::instance().message(first.isEmpty() ? tr("O serviço de dados informou um erro.")
-                                                    : first);
+        Prompts::instance().message(
+            first.isEmpty() ? tr("O serviço de dados informou um erro.") : first);
         return false;
     }
     if (SC().ContainsWord(QStringLiteral("error"), first)) {
@@ -278,8 +274,8 @@ bool TDM::GravarDados(const QString &message, const QString &sql)
     const std::string_view whole(answer.data(), answer.size());
     if (whole.find(TfrmConecta::errorMarker()) != std::string_view::npos) {
         const QString first = firstPiece(whole);
-        Prompts::instance().message(first.isEmpty() ? tr("O serviço de dados informou um erro.")
-                                                    : first);
+        Prompts::instance().message(
+            first.isEmpty() ? tr("O serviço de dados informou um erro.") : first);
         return false;
     }
     const QString shown = SC().TrimBelow(message);
@@ -316,16 +312,14 @@ bool TDM::Converter(const QString &row, RecordSet *rs)
 
 QString TDM::DecodificarEscapes(const QString &text)
 {
-    static const char *const codes[] = {
-            "e1", "e0", "e2", "e3", "e4", "c1", "c0", "c2", "c3", "c4", "e9", "e8", "ea",
-            "eb", "c9", "c8", "ca", "cb", "ed", "ec", "ee", "ef", "cd", "cc", "ce", "cf",
-            "f3", "f2", "f4", "f5", "f6", "d3", "d2", "d4", "d5", "d6", "fa", "f9", "fb",
-            "fc", "da", "d9", "dc", "e7", "c7", "f1", "d1", "e5", "c5"};
+    static const char *const codes[] = { "e1", "e0", "e2", "e3", "e4", "c1", "c0", "c2", "c3", "c4",
+        "e9", "e8", "ea", "eb", "c9", "c8", "ca", "cb", "ed", "ec", "ee", "ef", "cd", "cc", "ce",
+        "cf", "f3", "f2", "f4", "f5", "f6", "d3", "d2", "d4", "d5", "d6", "fa", "f9", "fb", "fc",
+        "da", "d9", "dc", "e7", "c7", "f1", "d1", "e5", "c5" };
     QString out = text;
     for (const char *code : codes) {
         const QChar letter(ushort(QByteArray(code).toUShort(nullptr, 16)));
-        out = SC().ReplaceAll(QStringLiteral("\\u00") + QLatin1String(code), QString(letter),
-                              out);
+        out = SC().ReplaceAll(QStringLiteral("\\u00") + QLatin1String(code), QString(letter), out);
     }
     return SC().ReplaceAll(QStringLiteral("\\/"), QStringLiteral("/"), out);
 }

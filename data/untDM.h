@@ -7,7 +7,8 @@
 
 #include <functional>
 
-namespace mivo {
+namespace mivo
+{
 
 class AnswerBuffer;
 class TfrmConecta;
