@@ -756,17 +756,18 @@ def demo(now, out):
 
 
 def logins():
-    lines = ["master   %s / %s" % MASTER_LOGIN, "tools    password %s" % TOOLS_PASSWORD]
+    lines = ["master   %s / %s   (chooses any city)" % MASTER_LOGIN,
+             "tools    password %s   (coupons and app customers windows)" % TOOLS_PASSWORD]
     city = {c[0]: c[1] for c in CITIES}
     served = {c[0]: c[3] for c in CITIES}
     for login, ckey, person, _, _ in PARTNERS:
-        lines.append("partner  %s / %s  (%s%s)" % (login, PARTNER_PASSWORD, city[ckey],
-                                                   "" if served[ckey] else ", not served yet"))
+        lines.append("partner  %-9s / %s   (%s%s)" % (login, PARTNER_PASSWORD, city[ckey],
+                                                     "" if served[ckey] else ", not served yet"))
+    lines.append("owners   restaurant dashboard accounts, password %s:" % OWNER_PASSWORD)
     names = {r["key"]: r["name"] for r in RESTAURANTS}
     for rkey, person, email, _, typ, active in OWNERS:
-        lines.append("owner    %s / %s  (%s, %s%s)" % (
-            email, OWNER_PASSWORD, names[rkey], "proprietor" if typ else "staff",
-            "" if active else ", inactive"))
+        lines.append("         %s (%s%s%s)" % (email, names[rkey], "" if typ else ", staff",
+                                              "" if active else ", inactive"))
     return lines
 
 

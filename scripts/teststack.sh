@@ -33,9 +33,13 @@ start() {
   need_tools mariadbd mariadb-install-db mariadb python3 curl convert
   [ -x "$bin" ] || die "no connector program at $bin"
   bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+  if [ -n "$(ls -A "$d")" ] && [ ! -e "$d/.mivo-teststack" ] && [ ! -e "$d/my.cnf" ]; then
+    die "$d holds other files; give the test stack a folder of its own"
+  fi
   stop_all "$d"
-  # a fresh stack every time; only the picture cache survives
-  find "$d" -mindepth 1 -maxdepth 1 ! -name cache -exec rm -rf {} +
+  # a fresh stack every time; only the cache (empty data folder, pictures) survives
+  find "$d" -mindepth 1 -maxdepth 1 ! -name cache ! -name .mivo-teststack -exec rm -rf {} +
+  touch "$d/.mivo-teststack"
   mkdir -p "$d/run" "$d/log"
   secrets_create "$d"
   secrets_files "$d"

@@ -16,6 +16,9 @@
 #
 # Sourced, not run. Needs MIVO_ROOT (the repository).
 
+# mariadbd lives in /usr/sbin, which a normal user's PATH lacks on Debian
+PATH=$PATH:/usr/sbin:/sbin
+
 STACK_DB_NAME=mivo
 STACK_CONNECTOR_USER=mivo_connector
 
@@ -104,6 +107,7 @@ db_socket() {
 db_write_cnf() {
   local d=$1 profile=$2 sock pool durable
   mkdir -p "$d/mariadb" "$d/run" "$d/log" "$d/tmp"
+  chmod 700 "$d/run" "$d/tmp"
   sock=$(db_socket "$d")
   if [ "$profile" = test ]; then
     pool=${MIVO_DB_BUFFER_POOL:-128M}
@@ -333,10 +337,11 @@ connector_stop() { stop_pid "$1/run/connector.pid" mivo-connector 15; }
 password_hashes() {
   local d=$1 passwd=$2
   if [ -x "$passwd" ]; then
-    { "$passwd" 12345678 && "$passwd" 1234; } >"$d/run/hashes.tmp" || die "mivo-passwd failed"
+    { "$passwd" 12345678 && "$passwd" 1234; } | write_private "$d/run/hashes.tmp" \
+      || die "mivo-passwd failed"
   else
     note "no mivo-passwd at $passwd: the client settings get no password hashes"
-    printf '\n\n' >"$d/run/hashes.tmp"
+    printf '\n\n' | write_private "$d/run/hashes.tmp"
   fi
   mv -f "$d/run/hashes.tmp" "$d/run/hashes"
 }
