@@ -92,10 +92,11 @@ int main(int argc, char **argv)
             });
         });
 
-        std::cout << "listening on " << endpoint.address().to_string() << ':' << endpoint.port()
-                  << std::endl;
+        // The port file first: whoever reads the line may look for the file at once.
         if (!config.portFile.empty())
             writePortFile(config.portFile, endpoint.port());
+        std::cout << "listening on " << endpoint.address().to_string() << ':' << endpoint.port()
+                  << std::endl;
 
         std::vector<std::thread> threads;
         for (unsigned i = 1; i < config.ioThreads; ++i)

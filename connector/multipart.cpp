@@ -32,7 +32,7 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-// Walks "type; k=v; k2="quoted \" value"" parameter lists.
+// Walks "type; k=v; k2="quoted value"" parameter lists.
 class Params final
 {
 public:
@@ -66,11 +66,10 @@ public:
         value.clear();
         if (!rest_.empty() && rest_.front() == '"') {
             std::size_t i = 1;
-            for (; i < rest_.size() && rest_[i] != '"'; ++i) {
-                if (rest_[i] == '\\' && i + 1 < rest_.size())
-                    ++i;
+            // Browsers and libcurl write '"' as %22 and leave '\\' alone, so a backslash
+            // is taken literally (a name holding one is then refused, not altered).
+            for (; i < rest_.size() && rest_[i] != '"'; ++i)
                 value += rest_[i];
-            }
             if (i >= rest_.size()) {
                 bad = true;
                 return false;

@@ -129,6 +129,8 @@ private:
         }
         parser_.emplace();
         parser_->header_limit(kHeaderLimit);
+        // The route decides the body limit once the header is in.
+        parser_->body_limit(boost::none);
         idle_ = true;
         stream_.expires_after(std::chrono::seconds(config_.readTimeoutS));
         http::async_read_header(stream_, buffer_, *parser_,
@@ -139,6 +141,11 @@ private:
     {
         idle_ = false;
         if (ec) {
+            if (ec == http::error::body_limit) {
+                started_ = Clock::now();
+                logPath("-");
+                return respond(413, kJson, kTooLarge, true);
+            }
             if (ec == http::error::header_limit) {
                 started_ = Clock::now();
                 logPath("-");

@@ -1,0 +1,193 @@
+// Service behaviour that needs a connector of our own (small pool, short time limit,
+// a shutdown): started here against the test stack's database.
+#include "stackclient.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <csignal>
+#include <thread>
+#include <vector>
+
+using namespace stacktest;
+
+class TestConnectorService final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QMap<QString, QString> env_;
+    QTemporaryDir dir_;
+    QProcess connector_;
+    QString url_;
+
+    QString writeConfig(const QByteArray &extra)
+    {
+        QFile base(env_.value("MIVO_CONNECTOR_CONFIG"));
+        if (!base.open(QIODevice::ReadOnly))
+            return {};
+        QFile f(dir_.filePath("connector.ini"));
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        // Later lines win: the stack's settings with ours on top.
+        f.write(base.readAll() + "\n" + extra);
+        return f.fileName();
+    }
+
+    bool startConnector()
+    {
+        const QString config
+            = writeConfig("listen_port=0\nport_file=" + dir_.filePath("port").toUtf8()
+                + "\nworkers=1\nqueue_limit=1\nstatement_timeout_s=1\n");
+        QFile::remove(dir_.filePath("port"));
+        connector_.setStandardErrorFile(dir_.filePath("connector.log"));
+        connector_.start(env_.value("MIVO_CONNECTOR_BIN"), { "--config", config });
+        if (!connector_.waitForStarted() || !connector_.waitForReadyRead(10000))
+            return false;
+        const QByteArray line = connector_.readLine().trimmed();
+        if (!line.startsWith("listening on 127.0.0.1:"))
+            return false;
+        QFile port(dir_.filePath("port"));
+        if (!port.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray p = port.readAll().trimmed();
+        if (!line.endsWith(":" + p))
+            return false;
+        url_ = "http://127.0.0.1:" + QString::fromLatin1(p);
+        return true;
+    }
+
+    Reply statement(const QByteArray &sql)
+    {
+        Http http;
+        return http.post(url_ + "/v1/desktop?token=" + env_.value("MIVO_TOKEN"), sql);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        env_ = stackEnv();
+        REQUIRE_STACK(env_);
+        QVERIFY(dir_.isValid());
+        QVERIFY2(startConnector(), "our connector did not start");
+    }
+
+    void cleanupTestCase()
+    {
+        if (connector_.state() != QProcess::NotRunning) {
+            connector_.kill();
+            connector_.waitForFinished();
+        }
+    }
+
+    void statementTimeLimitFromConfig()
+    {
+        Reply r = statement("select sleep(5) as s");
+        QCOMPARE(r.status, 200L);
+        QVERIFY2(r.body.startsWith(R"({"desktopStatus":"ERROR","message":)")
+                && r.body.contains("max_statement_time"),
+            r.body.constData());
+        QCOMPARE(statement("select 1 as a").body, QByteArray(R"([{"a":1}])"));
+    }
+
+    void fullQueueAnswers503()
+    {
+        // One worker and one queue place: of three at once, at least one is turned away.
+        std::vector<Reply> replies(3);
+        std::vector<std::thread> clients;
+        for (auto &r : replies)
+            clients.emplace_back([this, &r] { r = statement("select sleep(0.6) as s"); });
+        for (auto &t : clients)
+            t.join();
+        const auto count = [&](long s) {
+            return std::count_if(
+                replies.begin(), replies.end(), [s](const Reply &r) { return r.status == s; });
+        };
+        QVERIFY(count(503) >= 1);
+        QVERIFY(count(200) >= 1);
+        QCOMPARE(count(200) + count(503), 3);
+        for (const Reply &r : replies)
+            if (r.status == 200)
+                QCOMPARE(r.body, QByteArray(R"([{"s":0}])"));
+        QCOMPARE(statement("select 1 as a").body, QByteArray(R"([{"a":1}])"));
+    }
+
+    void configErrorsAreReported_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("unknown key")
+            << QByteArray("colour=blue\n") << QByteArray("unknown key 'colour'");
+        QTest::newRow("bad number")
+            << QByteArray("workers=many\n") << QByteArray("workers must be");
+        QTest::newRow("short token")
+            << QByteArray("token=abc\n") << QByteArray("token is too short");
+        QTest::newRow("not key=value")
+            << QByteArray("listen_port\n") << QByteArray("expected key=value");
+    }
+
+    void configErrorsAreReported()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(QByteArray, message);
+        QProcess p;
+        p.start(env_.value("MIVO_CONNECTOR_BIN"), { "--config", writeConfig(extra) });
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 1);
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(err.contains(message), err.constData());
+        QVERIFY(!err.contains(env_.value("MIVO_TOKEN").toUtf8()));
+    }
+
+    void helpNamesEveryKey()
+    {
+        QProcess p;
+        p.start(env_.value("MIVO_CONNECTOR_BIN"), { "--help" });
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
+        const QByteArray help = p.readAllStandardOutput();
+        for (const char *key :
+            { "listen_address", "listen_port", "port_file", "token", "token_file", "db_socket",
+                "db_host", "db_port", "db_user", "db_password_file", "db_name", "picture_dir",
+                "workers", "queue_limit", "max_body_bytes", "max_image_bytes",
+                "statement_timeout_s", "io_threads", "read_timeout_s", "log_requests" })
+            QVERIFY2(help.contains(QByteArray(key) + "="), key);
+    }
+
+    // Runs last: SIGTERM lets the running statement answer, then the process ends with 0.
+    void sigtermFinishesRequestsInFlight()
+    {
+        Http idle; // a keep-alive connection that must not hold the shutdown up
+        QCOMPARE(idle.post(url_ + "/v1/desktop?token=" + env_.value("MIVO_TOKEN"), "select 1 as a")
+                     .status,
+            200L);
+
+        Reply inFlight;
+        std::thread client(
+            [this, &inFlight] { inFlight = statement("select sleep(0.8) as s, 'done' as t"); });
+        QTest::qWait(300);
+        ::kill(pid_t(connector_.processId()), SIGTERM);
+        client.join();
+        QCOMPARE(inFlight.code, CURLE_OK);
+        QCOMPARE(inFlight.status, 200L);
+        QCOMPARE(inFlight.body, QByteArray(R"([{"s":0,"t":"done"}])"));
+
+        QVERIFY(connector_.waitForFinished(10000));
+        QCOMPARE(connector_.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(connector_.exitCode(), 0);
+        QVERIFY(statement("select 1").code == CURLE_COULDNT_CONNECT);
+
+        // One line per request with the path only: the token never reaches the log.
+        QFile log(dir_.filePath("connector.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        QVERIFY2(text.contains("POST /v1/desktop 200 "), text.constData());
+        QVERIFY2(text.contains("POST /v1/desktop 503 "), text.constData());
+        QVERIFY(!text.contains(env_.value("MIVO_TOKEN").toUtf8()));
+        QVERIFY(!text.contains("token="));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnectorService)
+#include "tst_connector_service.moc"
