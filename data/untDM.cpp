@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string.h>
 #include <string_view>
 
 namespace mivo
@@ -81,6 +82,12 @@ QList<FieldDef> totalFields()
     return { money("Total"), money("Cupons"), money("DINHEIRO"), money("CARTAO") };
 }
 
+bool holdsMarker(std::string_view answer)
+{
+    const char *marker = TfrmConecta::errorMarker();
+    return ::memmem(answer.data(), answer.size(), marker, std::strlen(marker)) != nullptr;
+}
+
 std::string_view trimmed(std::string_view s)
 {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
@@ -93,7 +100,9 @@ std::string_view trimmed(std::string_view s)
 // The answer's first row text: up to the first "},{", trimmed, as 8-bit text.
 QString firstPiece(std::string_view answer)
 {
-    const std::size_t at = answer.find("},{");
+    const void *sep = ::memmem(answer.data(), answer.size(), "},{", 3);
+    const std::size_t at = sep ? std::size_t(static_cast<const char *>(sep) - answer.data())
+                               : std::string_view::npos;
     const std::string_view piece = trimmed(answer.substr(0, at));
     return QString::fromLatin1(piece.data(), qsizetype(piece.size()));
 }
@@ -240,7 +249,7 @@ bool TDM::TratarResposta(const AnswerBuffer &answer, RecordSet *target)
         return false;
     }
     const QString first = firstPiece(whole);
-    if (whole.find(TfrmConecta::errorMarker()) != std::string_view::npos) {
+    if (holdsMarker(whole)) {
         Prompts::instance().message(
             first.isEmpty() ? tr("O serviço de dados informou um erro.") : first);
         return false;
@@ -272,7 +281,7 @@ bool TDM::GravarDados(const QString &message, const QString &sql)
         }
     }
     const std::string_view whole(answer.data(), answer.size());
-    if (whole.find(TfrmConecta::errorMarker()) != std::string_view::npos) {
+    if (holdsMarker(whole)) {
         const QString first = firstPiece(whole);
         Prompts::instance().message(
             first.isEmpty() ? tr("O serviço de dados informou um erro.") : first);
