@@ -55,7 +55,7 @@ SELECT GROUP_CONCAT($(lr "CONCAT(qty, 'x ', name)" "FORMAT(qty * price, 2, 'pt_B
 SET @tx$w = CONCAT_WS('\n', REPEAT('=', $w), $(center "'MIVO DELIVERY'"), $(center "@rname"),
   $(center "CONCAT('Fone: ', COALESCE(@rphone, ''))"), REPEAT('=', $w),
   $(lr "CONCAT('Pedido: ', LPAD(@seq, 4, '0'))" "@when"),
-  LEFT(CONCAT('Cliente: ', @uname), $w), CONCAT('Fone: ', COALESCE(@uphone, '')),
+  LEFT(CONCAT('Cliente: ', @uname), $w), LEFT(CONCAT('Fone: ', COALESCE(@uphone, '')), $w),
   LEFT(CONCAT('Bairro: ', COALESCE(@bairro, '')), $w), REPEAT('-', $w), @items$w, REPEAT('-', $w),
   $(lr "'Subtotal'" "FORMAT(@sub, 2, 'pt_BR')"), $(lr "'Taxa de entrega'" "FORMAT(@fee, 2, 'pt_BR')"),
   $(lr "'TOTAL'" "CONCAT('R\$ ', FORMAT(@total, 2, 'pt_BR'))"), REPEAT('-', $w),

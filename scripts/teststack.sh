@@ -85,7 +85,7 @@ case $cmd in
     ;;
   stop-connector)
     connector_stop "$DIR"
-    [ -s "$DIR/env" ] && env_write "$DIR" "$(env_get "$DIR" MIVO_CONNECTOR_BIN)"
+    if [ -s "$DIR/env" ]; then env_write "$DIR" "$(env_get "$DIR" MIVO_CONNECTOR_BIN)"; fi
     ;;
   start-connector)
     [ -s "$DIR/env" ] || die "no test stack in $DIR"
@@ -94,7 +94,7 @@ case $cmd in
     ;;
   stop-db)
     db_stop "$DIR" 60
-    [ -s "$DIR/env" ] && env_write "$DIR" "$(env_get "$DIR" MIVO_CONNECTOR_BIN)"
+    if [ -s "$DIR/env" ]; then env_write "$DIR" "$(env_get "$DIR" MIVO_CONNECTOR_BIN)"; fi
     ;;
   start-db)
     [ -s "$DIR/my.cnf" ] || die "no test stack in $DIR"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared pieces of the local stack (scripts/stack.sh) and the test stack
 # (scripts/teststack.sh): a private MariaDB and a mivo-connector under one folder.
 #
@@ -173,7 +174,7 @@ db_init_cached() {
   key=$( (mariadbd --version; admin_user; grep '^innodb' "$d/my.cnf") | md5sum | cut -c1-12)
   tpl=$d/cache/datadir-$key
   if [ ! -d "$tpl" ]; then
-    rm -rf "$d/cache"/datadir-*
+    rm -rf "$d/cache"/datadir-*   # other versions, or one left half-made
     mkdir -p "$d/cache"
     db_init "$d" "$tpl.part"
     mv "$tpl.part" "$tpl"
