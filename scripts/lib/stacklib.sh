@@ -8,7 +8,7 @@
 #   D/run/                   mariadb.sock, *.pid, connector.port  (every *.pid is stopped by "down")
 #   D/log/                   mariadb.err, connector.log
 #   D/pic/                   picture folder the connector serves under /pic/
-#   D/cache/                 demo pictures made once, kept across restarts
+#   D/cache/                 demo pictures and an empty data folder, made once and kept
 #   D/secrets.env            salts, token and the connector's database password (0600)
 #   D/token, D/db_password   the same secrets as files for the connector (0600)
 #   D/connector.ini          the connector's settings
@@ -93,7 +93,7 @@ admin_user() { id -un; }
 
 db_socket() {
   local d=$1 sock="$1/run/mariadb.sock"
-  # a unix socket path must stay under ~107 bytes; long build folders get a short link
+  # a unix socket path must stay under ~107 bytes: deep folders get one in a short temp folder
   if [ ${#sock} -gt 100 ]; then
     if [ ! -s "$d/run/socket-dir" ]; then
       mktemp -d "${TMPDIR:-/tmp}/mivo-db.XXXXXX" >"$d/run/socket-dir"
@@ -114,7 +114,9 @@ db_write_cnf() {
     pool=${MIVO_DB_BUFFER_POOL:-128M}
     durable="innodb_flush_log_at_trx_commit=0
 innodb_doublewrite=0
-innodb_log_file_size=32M"
+innodb_log_file_size=32M
+innodb_buffer_pool_dump_at_shutdown=0
+innodb_buffer_pool_load_at_startup=0"
   else
     pool=${MIVO_DB_BUFFER_POOL:-1G}
     durable="innodb_flush_log_at_trx_commit=2
