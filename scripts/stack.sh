@@ -74,6 +74,9 @@ up() {
   [ -s "$VAR/secrets.env" ] || secrets_create "$VAR"
   secrets_files "$VAR"
 
+  # pictures (made once) while the database boots
+  pictures_install "$VAR" 0 &
+  local pics=$!
   if [ ! -d "$VAR/mariadb/mysql" ]; then
     first=1
     say "bootstrapping the database in $VAR/mariadb"
@@ -90,7 +93,7 @@ up() {
     db_write_cnf "$VAR" dev
     db_start "$VAR"
   fi
-  pictures_install "$VAR" 0
+  wait $pics || die "installing the demo pictures failed"
 
   if ! connector_running "$VAR"; then
     port=$PORT
