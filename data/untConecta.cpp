@@ -191,8 +191,21 @@ bool TfrmConecta::enviar(const QString &label, const QString &sql, AnswerBuffer 
     curl_easy_cleanup(curl);
 
     if (rc != CURLE_OK) {
-        const QString detail = errorText[0] ? QString::fromLocal8Bit(errorText)
-                                            : QString::fromLatin1(curl_easy_strerror(rc));
+        QString detail = errorText[0] ? QString::fromLocal8Bit(errorText)
+                                      : QString::fromLatin1(curl_easy_strerror(rc));
+        switch (rc) {
+        case CURLE_COULDNT_CONNECT:
+            detail = tr("O serviço não aceitou a conexão (%1).").arg(detail);
+            break;
+        case CURLE_COULDNT_RESOLVE_HOST:
+            detail = tr("O endereço não foi encontrado (%1).").arg(detail);
+            break;
+        case CURLE_OPERATION_TIMEDOUT:
+            detail = tr("O serviço não respondeu a tempo (%1).").arg(detail);
+            break;
+        default:
+            break;
+        }
         m_lastError = transportError(detail);
         answer.clear();
         return false;

@@ -310,6 +310,26 @@ private slots:
         QCOMPARE(m_dm->qrPedidos->asString(QStringLiteral("CliName")), QStringLiteral("José"));
     }
 
+    void millionRows()
+    {
+        RecordSet customers(QStringLiteral("qrCustomers"),
+            { { QStringLiteral("name"), FieldKind::Text, 255 },
+                { QStringLiteral("phone"), FieldKind::Text, 45 },
+                { QStringLiteral("enabled"), FieldKind::Integer },
+                { QStringLiteral("id"), FieldKind::Text, 255, true } });
+        QVERIFY2(m_dm->BuscarDados(QString(), &customers,
+                     QStringLiteral("select concat('João ', seq) as name, "
+                                    "concat('(11) 9', lpad(seq, 8, '0')) as phone, "
+                                    "seq mod 2 as enabled, lpad(seq, 36, 'F') as id "
+                                    "from seq_1_to_1000000")),
+            qPrintable(m_prompts->lastMessage()));
+        QCOMPARE(customers.recordCount(), 1000000);
+        QVERIFY(customers.setRecNo(999999));
+        QCOMPARE(customers.asString(QStringLiteral("name")), QStringLiteral("João 1000000"));
+        QCOMPARE(customers.asString(QStringLiteral("phone")), QStringLiteral("(11) 901000000"));
+        QCOMPARE(customers.asInteger(QStringLiteral("enabled")), 0);
+    }
+
     void storeAndReadBackKeepsEveryCharacter()
     {
         const QString name = QStringLiteral("Sé d'Água, \"Centro\" | #1 {a} [b] },{ \\ ã € 中");
