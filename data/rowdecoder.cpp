@@ -324,7 +324,7 @@ bool Decoder::value(int row, const KeySlot &slot, od::value &v, std::string_view
             return false;
         const char *raw = token.data() + 1;
         const std::size_t rawLen = token.size() - 2;
-        if (f >= 0 && !(slot.special != None)
+        if (f >= 0 && slot.special == None
             && (m_fields[f].kind == FieldKind::Text || m_fields[f].kind == FieldKind::Memo)) {
             // straight into the record's text arena
             char *dst = m_out.beginText(rawLen);
