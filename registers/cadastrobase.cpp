@@ -72,12 +72,7 @@ TfrmCadastro::TfrmCadastro(QWidget *parent)
 {
 }
 
-TfrmCadastro::~TfrmCadastro()
-{
-    // The registry of the main window holds one entry per class: free it for the next opening.
-    if (frmPrincipal)
-        frmPrincipal->limparRegistro(this);
-}
+TfrmCadastro::~TfrmCadastro() = default;
 
 void TfrmCadastro::iniciarCadastro(const Config &config)
 {
@@ -559,6 +554,8 @@ void TfrmCadastro::showEvent(QShowEvent *event)
 
 void TfrmCadastro::closeEvent(QCloseEvent *event)
 {
+    const bool pelaSubjanela = m_fechandoPelaSubjanela;
+    m_fechandoPelaSubjanela = false;
     // Only in browse mode; in edit mode the request is refused without a message (also
     // for "Fechar todas", which closes each MDI frame and so asks this form).
     QToolButton *fechar = botao("btFechar");
@@ -567,6 +564,13 @@ void TfrmCadastro::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+    // The frame is freed on close and frees this form with it. The entry is cleared here
+    // rather than in the destructor: a destructor run by the main window's own
+    // destruction must not call back into it.
+    if (frmPrincipal)
+        frmPrincipal->limparRegistro(this);
+    if (m_subjanela && !pelaSubjanela)
+        QTimer::singleShot(0, m_subjanela.data(), &QWidget::close);
 }
 
 void TfrmCadastro::prenderSubjanela()
@@ -586,6 +590,9 @@ bool TfrmCadastro::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     QMdiSubWindow *sub = m_subjanela;
     switch (event->type()) {
+    case QEvent::Close:
+        m_fechandoPelaSubjanela = true;
+        break;
     case QEvent::Show:
         if (!m_tamanhoConhecido.isValid()) {
             // First show: the frame around the form's designed size.

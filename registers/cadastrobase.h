@@ -210,5 +210,6 @@ private:
     QSize m_tamanhoConhecido;
     bool m_centralizando = false;
     bool m_mostrado = false;
+    bool m_fechandoPelaSubjanela = false;
     mivo::RecordSet *m_registroAtual = nullptr;
 };
