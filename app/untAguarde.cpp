@@ -15,7 +15,11 @@ TfrmAguarde::TfrmAguarde(QWidget *parent)
     setFixedSize(464, 60);
 }
 
-TfrmAguarde::~TfrmAguarde() = default;
+TfrmAguarde::~TfrmAguarde()
+{
+    if (frmAguarde == this)
+        frmAguarde = nullptr;
+}
 
 void TfrmAguarde::mostrar(const QString &texto)
 {

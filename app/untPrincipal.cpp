@@ -3,14 +3,20 @@
 
 #include "encerrar.h"
 #include "untAguarde.h"
+#include "untSenha.h"
 #include "untSobre.h"
 #include "versao.h"
 
+#include "helpers.h"
 #include "prompts.h"
+#include "settings.h"
+#include "untDM.h"
 
 #include "untBairros.h"
+#include "untCidades.h"
 #include "untControlarCupons.h"
 #include "untParceiros.h"
+#include "untPesquisa.h"
 #include "untUsuarios.h"
 
 #include <QCoreApplication>
@@ -71,7 +77,16 @@ TfrmPrincipal::TfrmPrincipal(QWidget *parent)
     ligarMenus();
 }
 
-TfrmPrincipal::~TfrmPrincipal() = default;
+TfrmPrincipal::~TfrmPrincipal()
+{
+    // The children clear their registry entries as they go: free them while the registry
+    // still exists.
+    const QList<QMdiSubWindow *> subjanelas = ui->mdiArea->subWindowList();
+    for (QMdiSubWindow *sub : subjanelas)
+        delete sub;
+    if (frmPrincipal == this)
+        frmPrincipal = nullptr;
+}
 
 void TfrmPrincipal::montarBarraDeFerramentas()
 {
@@ -210,8 +225,7 @@ QString TfrmPrincipal::VersaoPrograma()
 
 bool TfrmPrincipal::SenhaFerramentas(const QString &senha) const
 {
-    Q_UNUSED(senha);
-    return false; // TODO settings
+    return mivo::Settings::verifyPassword(mivo::settings().toolsPasswordHash(), senha);
 }
 
 bool TfrmPrincipal::PedirSenhaFerramentas()
@@ -284,8 +298,72 @@ void TfrmPrincipal::FormShow()
 {
     PastaApp = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     IdCidade = QStringLiteral("NOCITY");
-    // TODO log-in and city
+
+    if (frmSenha)
+        frmSenha->exec();
+    if (!frmSenha || !frmSenha->LogadoOk) {
+        mivo::encerrarImediato(0);
+        return;
+    }
+
+    if (IdCidade != QLatin1String("NOCITY")) {
+        // A partner: the program bound to the partner's city. A city id that matches no
+        // city leaves the three fields empty.
+        mivo::RecordSet *cidades = mivo::DM->qrCities;
+        mivo::DM->BuscarDados(QString(), cidades,
+            QStringLiteral("select * from cities where id = ") + mivo::QuotedSQL(IdCidade));
+        Cep = cidades->asString(QStringLiteral("cep"));
+        IdCidade = cidades->asString(QStringLiteral("id"));
+        setPainel(1, cidades->asString(QStringLiteral("name")));
+        Restrito = true;
+        aplicarModoRestrito();
+    } else if (!EscolherCidade()) {
+        mivo::encerrarImediato(0);
+        return;
+    }
+
     setPainel(2, QStringLiteral("Versão: ") + VersaoPrograma());
+}
+
+void TfrmPrincipal::aplicarModoRestrito()
+{
+    for (QAction *oculta :
+        { ui->Cidadesatendidas1, ui->N7, ui->Parceiros1, ui->N6, ui->Restaurantes2, ui->N10 })
+        oculta->setVisible(false);
+    ui->ToolButton1->setEnabled(false);
+    ui->Ambiente1->setEnabled(false);
+}
+
+bool TfrmPrincipal::EscolherCidade()
+{
+    mivo::RecordSet *cidades = mivo::DM->qrCities;
+    cidades->setIndexFieldNames(QStringLiteral("name"));
+    TfrmPesquisa pesquisa(this);
+    pesquisa.Rotulo = QStringLiteral(" Restaurante");
+    pesquisa.TextoSQL = QStringLiteral("select * from cities order by name");
+    pesquisa.Destino = cidades;
+    if (pesquisa.exec() != QDialog::Accepted)
+        return false;
+    Cep = cidades->asString(QStringLiteral("CEP"));
+    IdCidade = cidades->asString(QStringLiteral("id"));
+    setPainel(1, cidades->asString(QStringLiteral("name")));
+    return true;
+}
+
+bool TfrmPrincipal::EscolherRestaurante()
+{
+    mivo::RecordSet *restaurantes = mivo::DM->qrPesRestaurante;
+    restaurantes->setIndexFieldNames(QStringLiteral("name"));
+    TfrmPesquisa pesquisa(this);
+    pesquisa.Rotulo = QStringLiteral(" Restaurante");
+    pesquisa.TextoSQL
+        = QStringLiteral("select * from restaurant where city_id = ") + mivo::QuotedSQL(IdCidade);
+    pesquisa.Destino = restaurantes;
+    if (pesquisa.exec() != QDialog::Accepted)
+        return false;
+    setPainel(0, restaurantes->asString(QStringLiteral("name")));
+    IdRestaurante = restaurantes->asString(QStringLiteral("ID"));
+    return true;
 }
 
 // ---- Menu "Principal" ----
@@ -293,7 +371,7 @@ void TfrmPrincipal::FormShow()
 
 void TfrmPrincipal::Cidadesatendidas1Click()
 {
-    // TfrmCidades
+    abrirJanela<TfrmCidades>();
 }
 
 void TfrmPrincipal::N17Click()
@@ -313,12 +391,17 @@ void TfrmPrincipal::Restaurantes1Click()
 
 void TfrmPrincipal::Categoriasdeprodutos1Click()
 {
-    // restaurant choice, then TfrmCategorias
+    if (!EscolherRestaurante())
+        return;
+    // TfrmCategorias
 }
 
 void TfrmPrincipal::Pratos1Click()
 {
-    // restaurant choice, then TfrmProdutos
+    if (!EscolherRestaurante())
+        return;
+    // TfrmProdutos: criarJanela, its Panel1 := "  : : Restaurante: " + textoPainel(0), then
+    // mostrarJanela.
 }
 
 void TfrmPrincipal::Parceiros1Click()
@@ -376,7 +459,8 @@ void TfrmPrincipal::Alterarnomedousurio1Click()
 
 void TfrmPrincipal::Ambiente1Click()
 {
-    // TODO city lookup
+    // On cancel nothing changes; open windows are not told of the change.
+    EscolherCidade();
 }
 
 void TfrmPrincipal::Mudarusurios1Click()

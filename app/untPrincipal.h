@@ -120,6 +120,11 @@ public Q_SLOTS:
     void sonre1Click();
 
 private:
+    void aplicarModoRestrito();
+    // The lookup of cities ("Alterar cidade" and the master's first show): false on cancel.
+    bool EscolherCidade();
+    // The restaurant chosen before categories and products: false on cancel.
+    bool EscolherRestaurante();
     void ligarMenus();
     void montarBarraDeFerramentas();
     void montarBarraDeStatus();
