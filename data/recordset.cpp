@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <string>
 
 namespace mivo
 {
@@ -78,6 +78,43 @@ int compareText(std::string_view a, std::string_view b)
     if (pb < eb)
         return -1;
     return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+}
+
+// The first 16 folded characters as two big-endian numbers, ordered as compareText
+// orders the texts: a character beyond Latin-1 fills the rest with 0xFF, so two texts that
+// differ only from there on get the same key and are compared in full.
+struct PrefixKey {
+    std::uint64_t high = 0, low = 0;
+    bool operator==(const PrefixKey &o) const { return high == o.high && low == o.low; }
+    bool operator<(const PrefixKey &o) const
+    {
+        return high != o.high ? high < o.high : low < o.low;
+    }
+};
+
+PrefixKey prefixKey(std::string_view text)
+{
+    auto p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto end = p + text.size();
+    PrefixKey key;
+    int n = 0;
+    const auto put = [&](std::uint64_t byte) {
+        std::uint64_t &part = n < 8 ? key.high : key.low;
+        part = (part << 8) | byte;
+        ++n;
+    };
+    while (n < 16 && p < end) {
+        const char32_t c = fold(*p < 0x80 ? char32_t(*p++) : nextCodePoint(p, end));
+        if (c > 0xFE) {
+            while (n < 16)
+                put(0xFF);
+            return key;
+        }
+        put(c);
+    }
+    while (n < 16)
+        put(0);
+    return key;
 }
 
 double timeOf(const QTime &t)
@@ -444,19 +481,33 @@ bool RecordSet::locate(const QString &field, const QVariant &value, LocateOption
         const QString needle = value.toString();
         const QByteArray bytes = needle.toUtf8();
         const std::string_view exact(bytes.constData(), std::size_t(bytes.size()));
-        const Qt::CaseSensitivity cs
-            = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        // compared code point by code point in place: no text is built per record
+        std::u32string wanted;
+        for (char32_t c : needle.toUcs4())
+            wanted += options.caseInsensitive ? QChar::toCaseFolded(c) : c;
         for (int row = 0; row < count; ++row) {
             const std::string_view t = m_rows->text(physicalRow(row), f);
+            if (t.empty())
+                continue;
             if (!options.partialKey && !options.caseInsensitive) {
-                if (t == exact && !t.empty())
+                if (t == exact)
                     return found(row);
                 continue;
             }
-            const QString s = QString::fromUtf8(t.data(), qsizetype(t.size()));
-            if (t.empty())
-                continue;
-            if (options.partialKey ? s.startsWith(needle, cs) : s.compare(needle, cs) == 0)
+            auto p = reinterpret_cast<const unsigned char *>(t.data());
+            const auto end = p + t.size();
+            std::size_t i = 0;
+            bool same = true;
+            while (p < end && i < wanted.size()) {
+                char32_t c = nextCodePoint(p, end);
+                if (options.caseInsensitive)
+                    c = QChar::toCaseFolded(c);
+                if (c != wanted[i++]) {
+                    same = false;
+                    break;
+                }
+            }
+            if (same && i == wanted.size() && (options.partialKey || p == end))
                 return found(row);
         }
         return false;
@@ -574,10 +625,35 @@ void RecordSet::applyIndex()
     m_order.clear();
     if (m_sortFields.empty())
         return;
-    m_order.resize(std::size_t(m_rows->rowCount()));
-    std::iota(m_order.begin(), m_order.end(), 0);
-    std::stable_sort(
-        m_order.begin(), m_order.end(), [this](int a, int b) { return lessRows(a, b); });
+    const int count = m_rows->rowCount();
+    // Sorting a million names by their texts alone is slow (a cache miss per comparison):
+    // the first characters of the first text field, folded as compareText folds them, go
+    // into an integer key that settles most comparisons; ties fall back to the records.
+    struct Entry {
+        PrefixKey key;
+        int row;
+    };
+    std::vector<Entry> entries(static_cast<std::size_t>(count));
+    const int first = m_sortFields.front();
+    const bool textKey = !isNumberKind(m_fields[first].kind);
+    for (int row = 0; row < count; ++row) {
+        Entry &e = entries[std::size_t(row)];
+        e.row = row;
+        if (textKey)
+            e.key = prefixKey(m_rows->text(row, first));
+    }
+    std::sort(entries.begin(), entries.end(), [this](const Entry &a, const Entry &b) {
+        if (!(a.key == b.key))
+            return a.key < b.key;
+        if (lessRows(a.row, b.row))
+            return true;
+        if (lessRows(b.row, a.row))
+            return false;
+        return a.row < b.row; // keeps the fetched order among equal records
+    });
+    m_order.resize(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        m_order[std::size_t(i)] = entries[std::size_t(i)].row;
 }
 
 int RecordSet::insertPosition(int physical) const

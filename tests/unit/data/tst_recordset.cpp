@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace mivo;
 
 class TestRecordSet final : public QObject
@@ -314,6 +316,28 @@ private slots:
         QCOMPARE(column(rs, QStringLiteral("name")).first(), QStringLiteral("Bruno"));
         rs.setIndexFieldNames(QString());
         QCOMPARE(column(rs, QStringLiteral("id")), QStringList({ "1", "2", "3", "4" }));
+    }
+
+    void alphabeticalOrder()
+    {
+        // without regard to case and accents; equal-looking names by their bytes; long
+        // common beginnings and letters beyond Latin-1 compared in full
+        const QStringList expected = { "avila", "Ávila", "maria", "Maria da Silva Santos",
+            "Maria da Silva Santos A", "maria da silva santos b", "Maria da Silva Santos 中",
+            "Maria da Silva Santos 乙", "Zé", "中", "乙" };
+        QStringList shuffled = expected;
+        std::reverse(shuffled.begin(), shuffled.end());
+        shuffled.swapItemsAt(0, 5);
+        RecordSet sorted(QStringLiteral("sorted"), everyKind());
+        RecordSet growing(QStringLiteral("growing"), everyKind());
+        growing.setIndexFieldNames(QStringLiteral("name"));
+        for (int i = 0; i < shuffled.size(); ++i) {
+            addRow(sorted, QString::number(i), shuffled[i]);
+            addRow(growing, QString::number(i), shuffled[i]);
+        }
+        sorted.setIndexFieldNames(QStringLiteral("name"));
+        QCOMPARE(column(sorted, QStringLiteral("name")), expected);
+        QCOMPARE(column(growing, QStringLiteral("name")), expected);
     }
 
     void dataModuleOrders()
