@@ -164,7 +164,7 @@ int main(int argc, char **argv)
             { QStringLiteral("phone"), FieldKind::Text, 45 },
             { QStringLiteral("enabled"), FieldKind::Integer },
             { QStringLiteral("id"), FieldKind::Text, 255, true } });
-    const int runs = 3;
+    const int runs = 5;
     const bool canReset = resetPeak();
 
     std::printf(
@@ -180,20 +180,20 @@ int main(int argc, char **argv)
         makeAnswer(rows, answer);
         double floorMs = 1e100, decodeMs = 1e100;
         std::size_t checksum = 0;
+        long long peak = -1;
+        // alternating, so a busy machine slows both sides alike
         for (int r = 0; r < runs; ++r) {
-            const auto t0 = Clock::now();
+            auto t0 = Clock::now();
             if (!simdjsonWalk(answer, &checksum)) {
                 std::fprintf(stderr, "simdjson could not parse the answer\n");
                 return 1;
             }
             floorMs = std::min(floorMs, msSince(t0));
-        }
-        long long peak = -1;
-        for (int r = 0; r < runs; ++r) {
+
             customers.emptyDataSet();
             if (canReset)
                 resetPeak();
-            const auto t0 = Clock::now();
+            t0 = Clock::now();
             const bool decoded = dm.TratarResposta(answer, &customers);
             decodeMs = std::min(decodeMs, msSince(t0));
             peak = std::max(peak, peakBytes());
@@ -202,6 +202,7 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "decoding %d rows failed\n", rows);
                 ok = false;
             }
+            customers.emptyDataSet();
         }
         const double mb = 1024.0 * 1024.0;
         std::printf("%9d %11.1f %12.1f %11.1f %7.2f %10.1f %12.2f\n", rows,
