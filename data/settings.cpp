@@ -132,6 +132,11 @@ bool Settings::setAlertSound(bool on)
     bool ok;
     {
         QSettings s(m_path, QSettings::IniFormat);
+        // values read back as lists (hashes with commas) are written back as one quoted text
+        for (const QString &key : s.allKeys()) {
+            if (s.value(key).typeId() == QMetaType::QStringList)
+                s.setValue(key, text(s, key));
+        }
         s.setValue(QStringLiteral("monitor/alert_sound"), on);
         s.sync();
         ok = s.status() == QSettings::NoError;

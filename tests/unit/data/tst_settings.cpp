@@ -142,8 +142,11 @@ private slots:
         Settings again;
         QVERIFY2(again.load(path, &error), qPrintable(error));
         QVERIFY(again.alertSound());
-        // the rewritten file still holds the hashes whole
+        // the rewritten file still holds the hashes whole, character for character
         QCOMPARE(again.toolsPasswordHash(), s.toolsPasswordHash());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("m=65536,t=2,p=1$c2FsdA$b3V0cm8"));
         QCOMPARE(again.masterPasswordHash(), s.masterPasswordHash());
     }
 
