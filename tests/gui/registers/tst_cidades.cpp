@@ -148,6 +148,9 @@ void TstCidades::init()
 
 void TstCidades::cleanup()
 {
+    // The mode belongs to the class for the whole run: leave it in browse, as closing would.
+    if (janela && janela->ModoEdicao() != QLatin1String("L"))
+        bt("btCancelar")->click();
     programa.reset();
     prompts.reset();
     QVERIFY(!janela);
@@ -155,7 +158,9 @@ void TstCidades::cleanup()
 
 TfrmCidades *TstCidades::abrir()
 {
-    janela = frmPrincipal->abrirJanela<TfrmCidades>();
+    // Through the menu entry "Cidades atendidas", as the operator opens it.
+    frmPrincipal->findChild<QAction *>(QStringLiteral("Cidadesatendidas1"))->trigger();
+    janela = frmPrincipal->janela<TfrmCidades>();
     if (!janela || !QTest::qWaitForWindowExposed(janela))
         return nullptr;
     const bool carregou = QTest::qWaitFor(
