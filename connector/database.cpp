@@ -352,6 +352,7 @@ void StatementRunner::run(std::string_view sql, ResultSink &sink)
                 // The client left: closing is cheaper than reading the rest of the rows.
                 mysql_free_result(res);
                 conn_.drop();
+                sink.abort();
                 return;
             }
         }

@@ -50,8 +50,8 @@ public:
     virtual bool sendPart(std::string &buf) = 0;
     // The rest of the answer (all of it if no piece went before). `buf` comes back empty.
     virtual void sendLast(std::string &buf) = 0;
-    // The answer cannot be completed after pieces went out: the client must see a
-    // failed transfer rather than a short success.
+    // The answer cannot be completed after pieces went out (statement failed, client
+    // gone): the client must see a failed transfer rather than a short success.
     virtual void abort() = 0;
 
 protected:

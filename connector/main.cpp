@@ -10,6 +10,8 @@
 
 #include <mysql.h>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +69,12 @@ int main(int argc, char **argv)
     try {
         const Config config = loadConfig(configPath);
         std::signal(SIGPIPE, SIG_IGN);
+        // Many idle keep-alive clients need descriptors: take what the hard limit allows.
+        rlimit files {};
+        if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = files.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
         if (mysql_library_init(0, nullptr, nullptr) != 0)
             throw std::runtime_error("cannot initialise the MariaDB client library");
 

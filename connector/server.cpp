@@ -219,6 +219,7 @@ private:
     {
         if (parser_->is_done())
             return dispatchRequest();
+        stream_.expires_after(std::chrono::seconds(config_.readTimeoutS));
         http::async_read(stream_, buffer_, *parser_,
             [self = shared_from_this()](beast::error_code ec, std::size_t) {
                 if (ec == http::error::body_limit)
@@ -329,7 +330,8 @@ private:
 
     void linger()
     {
-        stream_.async_read_some(net::buffer(scratch_),
+        buffer_.clear();
+        stream_.async_read_some(buffer_.prepare(16 * 1024),
             [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                 if (ec || n >= self->lingerLeft_)
                     return self->closeNow();
@@ -489,7 +491,6 @@ private:
     std::array<char, 200> logPath_ {};
     std::size_t logPathLen_ = 0;
     std::size_t lingerLeft_ = 0;
-    std::array<char, 16 * 1024> scratch_ {};
 
     // Hand-over between the worker writing the answer and the strand sending it.
     std::string slot_;
@@ -509,7 +510,10 @@ void Session::runOnWorker(Worker &worker)
     switch (route_) {
     case Route::Statement: {
         streamed_ = false;
-        failed_ = false;
+        {
+            std::lock_guard lock(mutex_);
+            failed_ = false;
+        }
         worker.sql.clear();
         appendCp1252AsUtf8(parser_->get().body(), worker.sql);
         worker.runner.run(worker.sql, *this);
@@ -609,7 +613,7 @@ void Session::abort()
 {
     waitWritten();
     net::post(stream_.get_executor(), [self = shared_from_this()] {
-        self->logLine("aborted: statement failed after the answer began");
+        self->logLine("answer not completed");
         self->closeNow();
     });
 }
