@@ -209,6 +209,37 @@ void StatementRunner::prepareColumns(MYSQL_RES *res)
 namespace
 {
 
+// JSON's number grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumber(std::string_view v)
+{
+    std::size_t i = 0;
+    const auto digits = [&] {
+        std::size_t from = i;
+        while (i < v.size() && v[i] >= '0' && v[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < v.size() && v[i] == '-')
+        ++i;
+    if (i < v.size() && v[i] == '0')
+        ++i;
+    else if (digits() == 0)
+        return false;
+    if (i < v.size() && v[i] == '.') {
+        ++i;
+        if (digits() == 0)
+            return false;
+    }
+    if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+        ++i;
+        if (i < v.size() && (v[i] == '+' || v[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == v.size();
+}
+
 bool digitsAt(std::string_view s, std::size_t at, std::size_t n)
 {
     for (std::size_t i = at; i < at + n; ++i)
@@ -255,7 +286,11 @@ void StatementRunner::appendRow(MYSQL_ROW row, const unsigned long *lengths, std
         std::string_view v(row[i], lengths[i]);
         switch (kinds_[i]) {
         case Kind::Number:
-            out.append(v);
+            // ZEROFILL and YEAR give "00042" or "0000", which JSON does not take bare.
+            if (isJsonNumber(v))
+                out.append(v);
+            else
+                appendString(v, out);
             break;
         case Kind::Bit: {
             std::uint64_t n = 0;

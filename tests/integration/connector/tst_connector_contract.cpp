@@ -58,6 +58,8 @@ private slots:
     {
         if (db_)
             db_->exec("delete from cities where id like 'conntest-%'");
+        if (db_)
+            db_->exec("drop table if exists conntest_types");
     }
 
     void answers_data()
@@ -113,6 +115,37 @@ private slots:
         QCOMPARE(r.status, 200L);
         QVERIFY2(r.contentType.startsWith("application/json"), r.contentType.constData());
         QCOMPARE(r.body, answer);
+    }
+
+    // Column types that only a table gives: YEAR, ZEROFILL, BIT, TIMESTAMP, binary bytes,
+    // characters beyond U+FFFF, the largest unsigned BIGINT.
+    void columnTypes()
+    {
+        QVERIFY2(db_->exec("create or replace table conntest_types (n int, y year, "
+                           "z int(5) zerofill, b bit(10), ts timestamp null, dbl double, "
+                           "bin varbinary(10), emoji varchar(10), big bigint unsigned, "
+                           "money decimal(10,2))"),
+            qPrintable(db_->error()));
+        const QString account = env_.value("MIVO_CONNECTOR_DB_USER");
+        if (!account.isEmpty())
+            QVERIFY2(db_->exec("grant select on conntest_types to '" + account.toUtf8()
+                         + "'@'localhost'"),
+                qPrintable(db_->error()));
+        QVERIFY2(db_->exec("insert into conntest_types values "
+                           "(1, 2024, 42, b'1000000001', '2019-12-31 23:59:58', 0.1, x'ff41', "
+                           "'\xF0\x9F\x98\x80', 18446744073709551615, -0.5), "
+                           "(2, 0, 0, b'0', null, -1e-7, null, null, 0, 0)"),
+            qPrintable(db_->error()));
+        Reply r
+            = run("select y, z, b, ts, dbl, bin, emoji, big, money from conntest_types order by n");
+        db_->exec("drop table conntest_types");
+        QCOMPARE(r.body,
+            QByteArray("[{\"y\":2024,\"z\":\"00042\",\"b\":513,\"ts\":\"31/12/2019 23:59:58\","
+                       "\"dbl\":0.1,\"bin\":\"\\ufffdA\",\"emoji\":\"\\ud83d\\ude00\","
+                       "\"big\":18446744073709551615,\"money\":-0.50},"
+                       "{\"y\":\"0000\",\"z\":\"00000\",\"b\":0,\"ts\":null,"
+                       "\"dbl\":-0.0000001,\"bin\":null,\"emoji\":null,\"big\":0,"
+                       "\"money\":0.00}]"));
     }
 
     void writesAnswerEmptyArray()
