@@ -4,6 +4,7 @@
 #include "settings.h"
 #include "untDM.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,6 +87,18 @@ public:
 private:
     bool m_on;
 };
+
+// The bytes decoded with that one format only: Qt would otherwise detect any format it
+// knows from the content (a GIF would then show).
+QImage decodificarComo(const QByteArray &bytes, const char *format)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
 
 // A local picture file in whatever format its content is.
 bool lerArquivo(const QString &path, QImage &out)
@@ -246,9 +259,9 @@ bool BaixarImagem(const QString &url, QImage &holder)
         return true;
     // JPEG first, PNG second, whatever the name says. The PNG is decoded from memory
     // rather than through a "tmp.png" in the working folder, which may not be writable.
-    QImage image = QImage::fromData(bytes, "JPEG");
+    QImage image = decodificarComo(bytes, "jpeg");
     if (image.isNull())
-        image = QImage::fromData(bytes, "PNG");
+        image = decodificarComo(bytes, "png");
     if (image.isNull())
         return false;
     holder = image;
