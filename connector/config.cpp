@@ -200,7 +200,7 @@ names are taken from the config file's folder.
   log_requests=true          one stderr line per request (method, path, status, ms)
 
 On start it prints "listening on ADDR:PORT". SIGTERM or SIGINT stops accepting,
-finishes the requests in flight and exits 0.
+finishes the requests in flight and exits 0; a second signal exits at once (1).
 )";
 }
 

@@ -92,8 +92,16 @@ int main(int argc, char **argv)
             if (ec)
                 return;
             std::cerr << "mivo-connector: stopping\n";
+            // A second signal while draining ends the process at once.
+            signals.async_wait([](const boost::system::error_code &again, int) {
+                if (!again) {
+                    std::fputs("mivo-connector: stopped without draining\n", stderr);
+                    std::_Exit(1);
+                }
+            });
             server.beginShutdown([&](bool drained) {
                 clean = drained;
+                signals.cancel();
                 work.reset();
                 if (!drained)
                     ioc.stop();

@@ -128,6 +128,7 @@ private:
             return closeNow();
         }
         parser_.emplace();
+        method_ = http::verb::unknown;
         parser_->header_limit(kHeaderLimit);
         // The route decides the body limit once the header is in.
         parser_->body_limit(boost::none);
