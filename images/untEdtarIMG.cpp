@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImageWriter>
 #include <QPixmap>
+#include <QScreen>
 #include <QWheelEvent>
 
 namespace
@@ -142,6 +143,14 @@ void TfrmEdtarIMG::aplicarZoom(ZoomStep step, int wheelDelta)
     // The preview is taken once the view has reached the new rectangle.
     m_cropAfterZoom = true;
     m_zimage->ZoomTo(m_zoom);
+}
+
+void TfrmEdtarIMG::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Centred on the screen, whoever opens it.
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
 }
 
 void TfrmEdtarIMG::rodaMouse(QWheelEvent *event)

@@ -54,6 +54,7 @@ public:
     QImage imagem() const { return m_preview; }
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
