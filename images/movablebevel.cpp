@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 
 TMovableBevel::TMovableBevel(QWidget *parent)
@@ -9,6 +10,9 @@ TMovableBevel::TMovableBevel(QWidget *parent)
 {
     setFixedSize(Side, Side);
     setCursor(Qt::SizeAllCursor);
+    // The grab border is the frame's whole extent for the mouse.
+    setMask(QRegion(0, 0, Side, Side)
+        - QRegion(GrabBorder, GrabBorder, Side - 2 * GrabBorder, Side - 2 * GrabBorder));
 }
 
 void TMovableBevel::paintEvent(QPaintEvent *)

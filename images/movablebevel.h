@@ -3,8 +3,9 @@
 #include <QPoint>
 #include <QWidget>
 
-// A raised frame of fixed size that the operator drags around its parent. Only the
-// border is painted, so whatever lies under the frame shows through its interior.
+// A raised frame of fixed size that the operator drags around its parent by its border.
+// Only the border is painted, and only the border takes the mouse: whatever lies under
+// the frame shows through its interior and still gets clicks there.
 class TMovableBevel final : public QWidget
 {
     Q_OBJECT
@@ -12,6 +13,7 @@ class TMovableBevel final : public QWidget
 public:
     static constexpr int Side = 200;
     static constexpr int BorderWidth = 2;
+    static constexpr int GrabBorder = 10;
 
     explicit TMovableBevel(QWidget *parent = nullptr);
 

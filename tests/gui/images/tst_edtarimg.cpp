@@ -333,11 +333,15 @@ void TestEdtarIMG::movingTheFrameCropsItsNewPlace()
     TfrmEdtarIMG f;
     QVERIFY(f.carregarImagem(m_wavesFile));
     TMovableBevel *frame = f.frame();
+    // Grabbed by its border, the inside belongs to the picture under it.
+    QCOMPARE(f.childAt(frame->pos() + QPoint(5, 100)), frame);
+    QCOMPARE(f.childAt(frame->pos() + QPoint(100, 100)), f.ZImage());
+
     // Drag it 40 right and 30 up with the mouse.
-    sendMouse(frame, QEvent::MouseButtonPress, { 100, 100 });
-    sendMouse(frame, QEvent::MouseMove, { 140, 70 });
+    sendMouse(frame, QEvent::MouseButtonPress, { 5, 100 });
+    sendMouse(frame, QEvent::MouseMove, { 45, 70 });
     QCOMPARE(frame->pos(), QPoint(226, 108));
-    sendMouse(frame, QEvent::MouseButtonRelease, { 100, 100 });
+    sendMouse(frame, QEvent::MouseButtonRelease, { 5, 100 });
     QCOMPARE(frame->size(), QSize(200, 200));
 
     // The crop ran on release, of the part under the new place (picture shown 1:1).
@@ -349,9 +353,9 @@ void TestEdtarIMG::movingTheFrameCropsItsNewPlace()
     QVERIFY2(closeEnough(d), qPrintable(QString("mean %1, max %2").arg(d.mean).arg(d.max)));
 
     // It cannot be dragged off the form.
-    sendMouse(frame, QEvent::MouseButtonPress, { 10, 10 });
+    sendMouse(frame, QEvent::MouseButtonPress, { 5, 5 });
     sendMouse(frame, QEvent::MouseMove, { -2000, -2000 });
-    sendMouse(frame, QEvent::MouseButtonRelease, { 10, 10 });
+    sendMouse(frame, QEvent::MouseButtonRelease, { 5, 5 });
     QCOMPARE(frame->pos(), QPoint(0, 0));
 }
 
