@@ -21,7 +21,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -190,6 +192,7 @@ private slots:
     void partner_data();
     void partner();
     void partnerWhoseCityDoesNotExist();
+    void failingFetchKeepsTheDialog();
     void loginExitsEndWithCode0_data();
     void loginExitsEndWithCode0();
     void missingSettingsEndWithCode1();
@@ -648,6 +651,45 @@ void TstLogin::partnerWhoseCityDoesNotExist()
     QCOMPARE(depois.cep, QString());
     QCOMPARE(depois.painel1, QString());
     QCOMPARE(depois.painel2, QStringLiteral("Versão: 1.0.1.34"));
+}
+
+void TstLogin::failingFetchKeepsTheDialog()
+{
+    const QString script = qEnvironmentVariable("MIVO_SOURCE_DIR") + "/scripts/teststack.sh";
+    const QString pilha = qEnvironmentVariable("MIVO_TEST_STACK");
+    QCOMPARE(QProcess::execute(script, { QStringLiteral("stop-connector"), pilha }), 0);
+    const auto religar = qScopeGuard([&] {
+        QCOMPARE(QProcess::execute(script, { QStringLiteral("start-connector"), pilha }), 0);
+    });
+
+    ScriptedPrompts prompts;
+    bool continuaNoDialogo = false;
+    QString usuarioVisto, senhaVista;
+    const QList<Roteiro::Passo> passos = {
+        { [] { return modal<TfrmSenha>() != nullptr; },
+            [&] {
+                digitar(modal<TfrmSenha>(), QStringLiteral("TESTE LOGIN"),
+                    QStringLiteral("senha-certa"));
+                identificar(modal<TfrmSenha>());
+            } },
+        { [&] { return !prompts.messages.isEmpty(); },
+            [&] {
+                TfrmSenha *dlg = modal<TfrmSenha>();
+                continuaNoDialogo = dlg != nullptr;
+                if (!dlg)
+                    return;
+                usuarioVisto = dlg->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text();
+                senhaVista = dlg->findChild<QLineEdit *>(QStringLiteral("Edit2"))->text();
+                QTest::keyClick(dlg, Qt::Key_Escape);
+            } },
+    };
+    QCOMPARE(rodar(passos), 0);
+    QVERIFY(continuaNoDialogo);
+    QCOMPARE(usuarioVisto, QStringLiteral("TESTE LOGIN"));
+    QCOMPARE(senhaVista, QStringLiteral("senha-certa"));
+    // The fetch told why (the service could not be reached), not "wrong password".
+    QCOMPARE(prompts.messages.size(), 1);
+    QVERIFY(prompts.messages.first() != QStringLiteral("Usuário ou senha incorretos"));
 }
 
 void TstLogin::loginExitsEndWithCode0_data()

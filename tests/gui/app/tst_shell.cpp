@@ -2,6 +2,7 @@
 // registry and window commands, the timed wait popup, the version and "Sair".
 
 #include "encerrar.h"
+#include "janelasprompts.h"
 #include "untAguarde.h"
 #include "untCidades.h"
 #include "untPrincipal.h"
@@ -9,13 +10,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -111,6 +116,12 @@ private slots:
     void aboutBoxShowsTheVersion();
     void exitEndsAtOnceWithoutAsking_data();
     void exitEndsAtOnceWithoutAsking();
+    void widgetSeamInputBox_data();
+    void widgetSeamInputBox();
+    void widgetSeamQuestion_data();
+    void widgetSeamQuestion();
+    void widgetSeamFileFilters_data();
+    void widgetSeamFileFilters();
 
 private:
     QAction *acao(const QString &nome) const { return frmPrincipal->findChild<QAction *>(nome); }
@@ -445,6 +456,103 @@ void TstShell::exitEndsAtOnceWithoutAsking()
     mivo::trocarEncerramento(anterior);
     QCOMPARE(codigoDeSaida, 0);
     QCOMPARE(JanelaA::pedidosDeFechar, 0);
+}
+
+void TstShell::widgetSeamInputBox_data()
+{
+    QTest::addColumn<bool>("mascarado");
+    QTest::addColumn<bool>("confirma");
+    QTest::newRow("masked, OK") << true << true;
+    QTest::newRow("masked, Esc") << true << false;
+    QTest::newRow("plain, OK") << false << true;
+}
+
+void TstShell::widgetSeamInputBox()
+{
+    QFETCH(bool, mascarado);
+    QFETCH(bool, confirma);
+    mivo::JanelasPrompts janelas;
+    QString titulo, rotulo, visto;
+    QLineEdit::EchoMode modo = QLineEdit::Normal;
+    int mascara = 0;
+    QTimer::singleShot(0, this, [&] {
+        auto *caixa = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        QVERIFY(caixa);
+        titulo = caixa->windowTitle();
+        rotulo = caixa->labelText();
+        auto *linha = caixa->findChild<QLineEdit *>();
+        modo = linha->echoMode();
+        mascara = linha->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, linha);
+        QTest::keyClicks(linha, QStringLiteral("12 4"));
+        visto = linha->displayText();
+        QTest::keyClick(linha, confirma ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    const std::optional<QString> texto = janelas.input(
+        QStringLiteral("Autenticação"), QStringLiteral("Informe sua senha:"), QString(), mascarado);
+    QCOMPARE(titulo, QStringLiteral("Autenticação"));
+    QCOMPARE(rotulo, QStringLiteral("Informe sua senha:"));
+    if (mascarado) {
+        QCOMPARE(modo, QLineEdit::Password);
+        QCOMPARE(mascara, int('*'));
+        QCOMPARE(visto, QStringLiteral("****"));
+    } else {
+        QCOMPARE(modo, QLineEdit::Normal);
+        QCOMPARE(visto, QStringLiteral("12 4"));
+    }
+    if (confirma)
+        QCOMPARE(texto, std::optional<QString>(QStringLiteral("12 4")));
+    else
+        QVERIFY(!texto.has_value());
+}
+
+void TstShell::widgetSeamQuestion_data()
+{
+    QTest::addColumn<QString>("botao");
+    QTest::addColumn<bool>("comCancelar");
+    QTest::addColumn<int>("resposta");
+    QTest::newRow("Sim") << "&Sim" << false << int(mivo::Prompts::Answer::Yes);
+    QTest::newRow("Não") << "&Não" << false << int(mivo::Prompts::Answer::No);
+    QTest::newRow("Cancelar") << "Cancelar" << true << int(mivo::Prompts::Answer::Cancel);
+}
+
+void TstShell::widgetSeamQuestion()
+{
+    QFETCH(QString, botao);
+    QFETCH(bool, comCancelar);
+    QFETCH(int, resposta);
+    mivo::JanelasPrompts janelas;
+    QWidget *dono = nullptr;
+    QTimer::singleShot(0, this, [&] {
+        auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(caixa);
+        dono = caixa->parentWidget();
+        for (QAbstractButton *b : caixa->buttons())
+            if (b->text() == botao)
+                b->click();
+    });
+    QCOMPARE(int(janelas.question(QStringLiteral("Confirma?"), QString(), comCancelar)), resposta);
+    QCOMPARE(dono, frmPrincipal); // over the active window
+}
+
+void TstShell::widgetSeamFileFilters_data()
+{
+    QTest::addColumn<QString>("antigo");
+    QTest::addColumn<QString>("qt");
+    QTest::newRow("Qt form kept") << "Imagens (*.jpg *.png)"
+                                  << "Imagens (*.jpg *.png)";
+    QTest::newRow("one pair") << "Imagens|*.jpg;*.png"
+                              << "Imagens (*.jpg *.png)";
+    QTest::newRow("patterns repeated in the name") << "JPEG (*.jpg)|*.jpg|Todos (*.*)|*.*"
+                                                   << "JPEG (*.jpg);;Todos (*)";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TstShell::widgetSeamFileFilters()
+{
+    QFETCH(QString, antigo);
+    QFETCH(QString, qt);
+    QCOMPARE(mivo::JanelasPrompts::filtroQt(antigo), qt);
 }
 
 QTEST_MAIN(TstShell)
