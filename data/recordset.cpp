@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <string>
 
 namespace mivo
@@ -626,6 +627,16 @@ void RecordSet::applyIndex()
     if (m_sortFields.empty())
         return;
     const int count = m_rows->rowCount();
+    // Rows fetched with the same "order by" arrive in order already: one pass over the
+    // neighbours settles that without sorting (and keeps equal records as fetched).
+    bool inOrder = true;
+    for (int row = 1; row < count && inOrder; ++row)
+        inOrder = !lessRows(row, row - 1);
+    if (inOrder) {
+        m_order.resize(std::size_t(count));
+        std::iota(m_order.begin(), m_order.end(), 0);
+        return;
+    }
     // Sorting a million names by their texts alone is slow (a cache miss per comparison):
     // the first characters of the first text field, folded as compareText folds them, go
     // into an integer key that settles most comparisons; ties fall back to the records.

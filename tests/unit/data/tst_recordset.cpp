@@ -340,6 +340,34 @@ private slots:
         QCOMPARE(column(growing, QStringLiteral("name")), expected);
     }
 
+    void orderOfRowsFetchedInOrder_data()
+    {
+        QTest::addColumn<QStringList>("fetched");
+        QTest::addColumn<QStringList>("expected"); // ids: the fetched positions
+        QTest::addColumn<int>("newB"); // where a record named "b" goes afterwards
+        QTest::newRow("in order, equal names as fetched")
+            << QStringList { "Ana", "ana", "bia", "bia", "caio" }
+            << QStringList { "0", "1", "2", "3", "4" } << 2;
+        QTest::newRow("last out of place") << QStringList { "bia", "caio", "davi", "ana" }
+                                           << QStringList { "3", "0", "1", "2" } << 1;
+        QTest::newRow("first out of place")
+            << QStringList { "zeca", "ana", "bia" } << QStringList { "1", "2", "0" } << 1;
+    }
+
+    void orderOfRowsFetchedInOrder()
+    {
+        QFETCH(QStringList, fetched);
+        QFETCH(QStringList, expected);
+        QFETCH(int, newB);
+        RecordSet rs(QStringLiteral("rs"), everyKind());
+        for (int i = 0; i < fetched.size(); ++i)
+            addRow(rs, QString::number(i), fetched[i]);
+        rs.setIndexFieldNames(QStringLiteral("name"));
+        QCOMPARE(column(rs, QStringLiteral("id")), expected);
+        addRow(rs, QStringLiteral("9"), QStringLiteral("b"));
+        QCOMPARE(column(rs, QStringLiteral("id")).indexOf(QStringLiteral("9")), newB);
+    }
+
     void dataModuleOrders()
     {
         TDM dm;
