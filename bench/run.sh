@@ -6,7 +6,7 @@ set -euo pipefail
 ROOT=${MIVO_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 BUILD=${MIVO_BUILD:-${MIVO_BUILD_DIR:-$ROOT/build}}
 
-BENCHES=(decode)
+BENCHES=(decode connector scale lookup)
 
 need() {
   [ -x "$1" ] || { echo "bench: $1 is not built (run ./mivo build)" >&2; exit 1; }
@@ -16,6 +16,41 @@ need() {
 run_decode() {
   need "$BUILD/bench/decode/mivo-bench-decode"
   "$BUILD/bench/decode/mivo-bench-decode" "$@"
+}
+
+# The stack with the scale data that connector, scale and lookup measure against.
+# shellcheck source=bench/scale/benchstack.sh
+. "$ROOT/bench/scale/benchstack.sh"
+
+# connector [--samples N] [--seconds S] [--operators N] [--operator-seconds S] [--only PHASE]:
+# latency, throughput, a million rows and 1000 polling operators, against the C API and
+# the mariadb client
+run_connector() {
+  need "$BUILD/bench/connector/mivo-bench-connector"
+  bench_stack_up
+  bench_machine_note
+  "$BUILD/bench/connector/mivo-bench-connector" "$BENCH_STACK" "$@"
+}
+
+# scale [--runs N]: server time and plan of every statement against the large tables, then
+# the customers lookup end to end (when the client is built)
+run_scale() {
+  need "$BUILD/bench/scale/mivo-bench-scale"
+  bench_stack_up
+  bench_machine_note
+  "$BUILD/bench/scale/mivo-bench-scale" "$BENCH_STACK" "$@"
+  if [ -x "$BUILD/bench/lookup/mivo-bench-lookup" ]; then
+    echo
+    "$BUILD/bench/lookup/mivo-bench-lookup" "$BENCH_STACK"
+  fi
+}
+
+# lookup [--rounds N] [--by phone|name]: every customer in the lookup dialog
+run_lookup() {
+  need "$BUILD/bench/lookup/mivo-bench-lookup"
+  bench_stack_up
+  bench_machine_note
+  "$BUILD/bench/lookup/mivo-bench-lookup" "$BENCH_STACK" "$@"
 }
 
 name=${1:-}
