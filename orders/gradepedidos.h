@@ -1,0 +1,41 @@
+#pragma once
+
+#include "recordset.h"
+#include "recordsetmodel.h"
+
+#include <QColor>
+#include <QStyledItemDelegate>
+
+class QTableView;
+class TDBGrid;
+
+// The order grid shared by the order windows: the columns, the titles (centred, white bold
+// on grey), the pale blue background and the row colour of each open status.
+
+// The row colour of an order status; an invalid colour for every other status (finished
+// or unknown), which keeps the grid's normal colours.
+QColor corDoStatus(const QString &status);
+
+// Paints each cell in black text on its row's status colour, also on the selected row.
+class TCoresStatus final : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override;
+
+    // The status of the row behind `index` (empty when the model is not a record set's).
+    static QString statusDaLinha(const QModelIndex &index);
+};
+
+// Titles centred in white bold on grey, with their height kept.
+void prepararTitulos(QTableView *grade);
+
+// The monitor's columns, in order.
+QList<mivo::RecordSetModel::Column> colunasPedidos();
+
+// Titles, background, row colours and the model on `grade`.
+void prepararGradePedidos(TDBGrid *grade, mivo::RecordSetModel *modelo);

@@ -1,0 +1,183 @@
+#include "untFechaRestaurantes.h"
+#include "ui_untFechaRestaurantes.h"
+
+#include "gradepedidos.h"
+
+#include "helpers.h"
+#include "recordset.h"
+#include "recordsetmodel.h"
+#include "untDM.h"
+#include "untPrincipal.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPalette>
+#include <cmath>
+
+using mivo::QuotedSQL;
+
+namespace
+{
+
+const QString Aberto = QStringLiteral("Aberto");
+const QString Fechado = QStringLiteral("Fechado");
+
+// Day count of a date, as date fields hold it (days since 30/12/1899).
+qint64 diaDe(const QDate &dia)
+{
+    return QDate(1899, 12, 30).daysTo(dia);
+}
+
+} // namespace
+
+TfrmFecharRestaurantes::TfrmFecharRestaurantes(QWidget *parent)
+    : TfrmCadastro(parent)
+    , ui(std::make_unique<Ui::TfrmFecharRestaurantes>())
+{
+    ui->setupUi(this);
+
+    mivo::RecordSet *restaurantes = mivo::DM ? mivo::DM->qrRestaurant : nullptr;
+    mivo::RecordSet *cidades = mivo::DM ? mivo::DM->qrCities : nullptr;
+
+    m_restaurantes = new mivo::RecordSetModel(restaurantes, this);
+    m_restaurantes->setColumns({ { QStringLiteral("name"), QStringLiteral("Nome"), 326, {} } });
+    ui->DBGrid1->setAlternatingRowColors(false);
+    QPalette paleta = ui->DBGrid1->palette();
+    paleta.setColor(QPalette::Base, QColor(215, 230, 240)); // 15787735
+    ui->DBGrid1->setPalette(paleta);
+    prepararTitulos(ui->DBGrid1);
+    ui->DBGrid1->setModel(m_restaurantes);
+
+    // The chooser lists the cities' names; the id is looked up by the text.
+    m_cidades = new mivo::RecordSetModel(cidades, this);
+    m_cidades->setColumns({ { QStringLiteral("name"), QStringLiteral("name"), 0, {} } });
+    ui->cbCidade->setModel(m_cidades);
+    ui->cbCidade->setModelColumn(0);
+    ui->cbCidade->setCurrentIndex(-1);
+
+    Config config;
+    config.lista = cidades;
+    config.sqlLista
+        = [] { return QStringLiteral("select * from cities where enabled > 0 order by name"); };
+    config.textoAguarde = QStringLiteral("Aguarde! Buscando cidades");
+    config.atrasoCarga = 200;
+    iniciarCadastro(config);
+
+    connect(ui->btListar, &QPushButton::clicked, this, &TfrmFecharRestaurantes::btListarClick);
+    // A mouse click on a row; moving with the keyboard changes nothing beside the grid.
+    connect(
+        ui->DBGrid1, &QAbstractItemView::clicked, this, &TfrmFecharRestaurantes::DBGrid1CellClick);
+    connect(ui->swAberto, &TInterruptor::clicked, this, &TfrmFecharRestaurantes::swAbertoClick);
+}
+
+TfrmFecharRestaurantes::~TfrmFecharRestaurantes() = default;
+
+bool TfrmFecharRestaurantes::FormKeyDown(QKeyEvent *)
+{
+    return false;
+}
+
+QString TfrmFecharRestaurantes::TextoData(const QDate &dia)
+{
+    return QStringLiteral("%1/%2/%3").arg(dia.year()).arg(dia.month()).arg(dia.day());
+}
+
+QString TfrmFecharRestaurantes::TextoSQL(const QString &idCidade)
+{
+    return QStringLiteral("select * from restaurant where city_id = %1 order by name;")
+        .arg(QuotedSQL(idCidade));
+}
+
+QString TfrmFecharRestaurantes::CidadeEscolhida() const
+{
+    const mivo::RecordSet *cidades = mivo::DM ? mivo::DM->qrCities : nullptr;
+    if (!cidades)
+        return {};
+    const QString texto = ui->cbCidade->currentText();
+    const int nome = cidades->fieldIndex(QStringLiteral("name"));
+    const int id = cidades->fieldIndex(QStringLiteral("id"));
+    // Read in place: the shared record set's current record stays where it is.
+    for (int linha = 0; linha < cidades->recordCount(); ++linha)
+        if (cidades->textAt(linha, nome).compare(texto, Qt::CaseInsensitive) == 0)
+            return cidades->textAt(linha, id);
+    return {};
+}
+
+void TfrmFecharRestaurantes::showEvent(QShowEvent *event)
+{
+    m_restrito = frmPrincipal && frmPrincipal->Restrito;
+    ui->cbCidade->setVisible(!m_restrito);
+    ui->btListar->setVisible(!m_restrito);
+    TfrmCadastro::showEvent(event);
+}
+
+void TfrmFecharRestaurantes::aposCarregar()
+{
+    // A partner sees the restaurants of the current city at once, without a popup.
+    if (m_restrito && mivo::DM && frmPrincipal)
+        mivo::DM->BuscarDados(QString(), mivo::DM->qrRestaurant, TextoSQL(frmPrincipal->IdCidade));
+}
+
+void TfrmFecharRestaurantes::btListarClick()
+{
+    if (!mivo::DM)
+        return;
+    const QString sql = TextoSQL(CidadeEscolhida());
+    comAguarde(QStringLiteral("Aguarde..."),
+        [&] { return mivo::DM->BuscarDados(QString(), mivo::DM->qrRestaurant, sql); });
+}
+
+bool TfrmFecharRestaurantes::EstaFechado(const mivo::RecordSet *restaurantes) const
+{
+    const QString campo = QStringLiteral("closed");
+    if (restaurantes->isNull(campo))
+        return false;
+    return qint64(std::floor(restaurantes->asDateTime(campo))) == diaDe(QDate::currentDate());
+}
+
+void TfrmFecharRestaurantes::DBGrid1CellClick()
+{
+    const mivo::RecordSet *restaurantes = mivo::DM ? mivo::DM->qrRestaurant : nullptr;
+    if (!restaurantes || restaurantes->recordCount() == 0)
+        return;
+    m_idClicado = restaurantes->asString(QStringLiteral("id"));
+    ui->lbNome->setText(restaurantes->asString(QStringLiteral("name")));
+    // Setting the switch from here stores nothing.
+    const bool fechado = EstaFechado(restaurantes);
+    ui->swAberto->setLigado(!fechado);
+    ui->lbEstado->setText(fechado ? Fechado : Aberto);
+}
+
+void TfrmFecharRestaurantes::swAbertoClick()
+{
+    mivo::RecordSet *restaurantes = mivo::DM ? mivo::DM->qrRestaurant : nullptr;
+    // The switch acts on the row last clicked only. The id is compared as well as the
+    // name, so a twin of the same name that the keyboard moved to is never changed.
+    if (!restaurantes || restaurantes->recordCount() == 0 || m_idClicado.isEmpty()
+        || ui->lbNome->text() != restaurantes->asString(QStringLiteral("name"))
+        || m_idClicado != restaurantes->asString(QStringLiteral("id"))) {
+        ui->lbEstado->setText(QStringLiteral("Clique no restaurante"));
+        return;
+    }
+    const QString id = QuotedSQL(restaurantes->asString(QStringLiteral("id")));
+    if (ui->swAberto->ligado()) {
+        mivo::DM->GravarDados(QStringLiteral("Restaurante Aberto"),
+            QStringLiteral("update restaurant set closed = null where id = ") + id);
+        ui->lbEstado->setText(Aberto);
+    } else {
+        mivo::DM->GravarDados(QStringLiteral("Restaurante Fechado"),
+            QStringLiteral("update restaurant set closed = %1 where id = %2")
+                .arg(QuotedSQL(TextoData(QDate::currentDate())), id));
+        ui->lbEstado->setText(Fechado);
+    }
+    Reler();
+}
+
+void TfrmFecharRestaurantes::Reler()
+{
+    mivo::RecordSet *restaurantes = mivo::DM->qrRestaurant;
+    const QString cidade
+        = m_restrito ? (frmPrincipal ? frmPrincipal->IdCidade : QString()) : CidadeEscolhida();
+    mivo::DM->BuscarDados(QString(), restaurantes, TextoSQL(cidade));
+    restaurantes->locate(QStringLiteral("name"), ui->lbNome->text());
+}
