@@ -1,6 +1,7 @@
 #include "programa.h"
 
 #include "untAguarde.h"
+#include "untDetalhes.h"
 #include "untPrincipal.h"
 #include "untSenha.h"
 #include "versao.h"
@@ -59,6 +60,7 @@ int executarPrograma(const QStringList &argumentos)
     // The reusable dialogs and printouts of the other areas are created here, in this order:
     // TfrmDetalhes2, TfrmLista, TfrmVariacoesDet, TfrmRelVendas, TfrmBoleto,
     // TfrmExtratoVendas, TfrmDetalhes.
+    frmDetalhes = new TfrmDetalhes(frmPrincipal);
     frmSenha = new TfrmSenha(frmPrincipal); // last
 
     frmPrincipal->showMaximized();

@@ -15,6 +15,8 @@
 #include "untBairros.h"
 #include "untCidades.h"
 #include "untControlarCupons.h"
+#include "untFechaRestaurantes.h"
+#include "untMonitor.h"
 #include "untParceiros.h"
 #include "untPesquisa.h"
 #include "untUsuarios.h"
@@ -418,7 +420,7 @@ void TfrmPrincipal::sair2Click()
 
 void TfrmPrincipal::Pedidos1Click()
 {
-    // TfrmMonitor
+    abrirJanela<TfrmMonitor>();
 }
 
 void TfrmPrincipal::Restaurantes2Click()
@@ -428,7 +430,7 @@ void TfrmPrincipal::Restaurantes2Click()
 
 void TfrmPrincipal::Restaurantes3Click()
 {
-    // TfrmFecharRestaurantes
+    abrirJanela<TfrmFecharRestaurantes>();
 }
 
 void TfrmPrincipal::Pedidosfinalizados1Click()
