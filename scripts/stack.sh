@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The local stack: a private MariaDB (socket only) and mivo-connector, under var/.
 #   stack.sh up [--scale]   start (bootstraps the database and loads the demo data the first time)
+#     --live                  also feed a new waiting order every 20-40 s (scripts/live-orders.sh)
 #   stack.sh down           stop everything it started
 #   stack.sh status         tell what runs
 #   stack.sh scale          add the scale data (1M customers, 5M orders, 100k products)
@@ -52,11 +53,12 @@ EOF
 }
 
 up() {
-  local scale=0 first=0 port started
+  local scale=0 live=0 first=0 port started
   for arg in "$@"; do
     case $arg in
       --scale) scale=1 ;;
-      *) die "unknown option for up: $arg (known: --scale)" ;;
+      --live) live=1 ;;
+      *) die "unknown option for up: $arg (known: --scale, --live)" ;;
     esac
   done
   need_tools mariadbd mariadb-install-db mariadb python3 curl convert
@@ -66,6 +68,7 @@ up() {
   if db_running "$VAR" && connector_running "$VAR"; then
     say "the stack is already running"
     [ $scale = 1 ] && db_load_scale "$VAR"
+    [ $live = 1 ] && "$MIVO_ROOT/scripts/live-orders.sh" start "$VAR/env"
     print_info
     return 0
   fi
@@ -118,6 +121,7 @@ up() {
   say "the stack is up ($(python3 -c "import sys; print('%.1f' % (float(sys.argv[2]) - float(sys.argv[1])))" \
     "$started" "$(date +%s.%N)") s$([ $first = 1 ] && echo ', demo data loaded'))"
   [ $scale = 1 ] && db_load_scale "$VAR"
+  [ $live = 1 ] && "$MIVO_ROOT/scripts/live-orders.sh" start "$VAR/env"
   print_info
 }
 
@@ -183,7 +187,7 @@ case $cmd in
   scale) scale ;;
   reset) reset ;;
   *)
-    echo "usage: ./mivo stack up [--scale] | down | status | scale | reset" >&2
+    echo "usage: ./mivo stack up [--scale] [--live] | down | status | scale | reset" >&2
     exit 2
     ;;
 esac
