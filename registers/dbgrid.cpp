@@ -20,6 +20,8 @@ TDBGrid::TDBGrid(QWidget *parent)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Column size hints may carry a width alone; the titles keep a readable height anyway.
+    horizontalHeader()->setMinimumHeight(fontMetrics().height() + 8);
 }
 
 void TDBGrid::setModel(QAbstractItemModel *model)

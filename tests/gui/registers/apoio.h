@@ -16,7 +16,7 @@
 #include <QMdiArea>
 #include <QProcess>
 #include <QStringList>
-#include <QTest>
+#include <QtTest>
 
 namespace apoio
 {

@@ -216,6 +216,9 @@ void TstCidades::opensWithItsListInBrowseMode()
     QCOMPARE(grade->model()->index(linha, 2).data().toString(), QStringLiteral("89300001"));
     QCOMPARE(grade->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(grade->editTriggers(), QAbstractItemView::NoEditTriggers);
+    // The column titles are on screen (the grid got its columns after it was laid out).
+    QVERIFY(grade->horizontalHeader()->isVisible());
+    QVERIFY(grade->horizontalHeader()->height() >= grade->fontMetrics().height());
 
     // Opening it again only brings it to the front.
     QCOMPARE(frmPrincipal->abrirJanela<TfrmCidades>(), janela.data());
