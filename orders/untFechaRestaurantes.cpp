@@ -113,6 +113,9 @@ void TfrmFecharRestaurantes::showEvent(QShowEvent *event)
 
 void TfrmFecharRestaurantes::aposCarregar()
 {
+    // The list of cities arrived; none is chosen until the operator picks one.
+    ui->cbCidade->setCurrentIndex(-1);
+    ui->cbCidade->setEditText(QString());
     // A partner sees the restaurants of the current city at once, without a popup.
     if (m_restrito && mivo::DM && frmPrincipal)
         mivo::DM->BuscarDados(QString(), mivo::DM->qrRestaurant, TextoSQL(frmPrincipal->IdCidade));

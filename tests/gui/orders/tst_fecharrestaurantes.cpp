@@ -180,6 +180,7 @@ void TstFecharRestaurantes::janela()
     QVERIFY(!chave()->ligado());
     // The chooser offers the served cities read by the first load.
     QVERIFY(controle<QComboBox>("cbCidade")->findText(NomeCidade) >= 0);
+    QCOMPARE(controle<QComboBox>("cbCidade")->currentText(), QString());
     listar();
     QCOMPARE(grade()->model()->columnCount(), 1);
     QCOMPARE(grade()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nome"));

@@ -72,6 +72,7 @@ private slots:
     void acoes_data();
     void acoes();
     void atualizacaoAutomaticaEPausa();
+    void servicoForaDoAr();
     void pedidoNovoDeOutraSessaoDisparaOAlerta();
     void recibos();
     void listaVazia();
@@ -418,6 +419,41 @@ void TstMonitor::atualizacaoAutomaticaEPausa()
     QCOMPARE(lista()->recNo(), 0);
     pressionar(Qt::Key_F2);
     QVERIFY(!pausa->isChecked());
+}
+
+void TstMonitor::servicoForaDoAr()
+{
+    inserirPedido(QStringLiteral("TSTORD-F1"), QStringLiteral("WAITING_ACCEPT"), m_agora + 700000);
+    abrir(false);
+    const QStringList antes = idsDaLista();
+    const auto pilha = [](const char *comando) {
+        QProcess script;
+        script.start(
+            qEnvironmentVariable("MIVO_SOURCE_DIR") + QStringLiteral("/scripts/teststack.sh"),
+            { QString::fromLatin1(comando), qEnvironmentVariable("MIVO_TEST_STACK") });
+        return script.waitForFinished(60000) && script.exitCode() == 0;
+    };
+    QVERIFY(pilha("stop-connector"));
+    const auto religar = qScopeGuard([&] { pilha("start-connector"); });
+
+    // The automatic refresh fails quietly, keeps the list and keeps ticking.
+    atualizar();
+    QVERIFY(m_prompts.messages.isEmpty());
+    QCOMPARE(idsDaLista(), antes);
+    QVERIFY(m_monitor->tmRefresh()->isActive());
+
+    // An operator's action reports the failed store and the failed re-read.
+    clicarLinha(linhaDe(QStringLiteral("TSTORD-F1")));
+    pressionar(Qt::Key_F5);
+    QCOMPARE(m_prompts.messages.size(), 2);
+    QVERIFY(m_monitor->tmRefresh()->isActive());
+
+    QVERIFY(pilha("start-connector"));
+    QCOMPARE(statusNoBanco(QStringLiteral("TSTORD-F1")), QStringLiteral("WAITING_ACCEPT"));
+    m_prompts.clear();
+    atualizar();
+    QVERIFY(m_prompts.messages.isEmpty());
+    QCOMPARE(lista()->asString(QStringLiteral("id")), QStringLiteral("TSTORD-F1"));
 }
 
 void TstMonitor::pedidoNovoDeOutraSessaoDisparaOAlerta()
