@@ -65,8 +65,7 @@ void prepararTitulos(QTableView *grade)
     titulos->setStyleSheet(QStringLiteral(
         "QHeaderView::section { background-color: grey; color: white; font-weight: bold;"
         " border: 0; border-right: 1px solid #d0d0d0; padding: 3px; }"));
-    // The model's size hint for a column of set width carries no height; without a floor
-    // the titles of such grids would get no height at all.
+    // Bold titles are a little taller than the grid's own floor for them.
     QFont negrito = titulos->font();
     negrito.setBold(true);
     titulos->setMinimumHeight(QFontMetrics(negrito).height() + 8);

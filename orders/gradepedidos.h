@@ -31,7 +31,7 @@ public:
     static QString statusDaLinha(const QModelIndex &index);
 };
 
-// Titles centred in white bold on grey, with their height kept.
+// Titles centred in white bold on grey.
 void prepararTitulos(QTableView *grade);
 
 // The monitor's columns, in order.
