@@ -128,6 +128,13 @@ void TstPedidos::alertaSemSomAindaPisca()
     alerta.setSoundEnabled(true);
     alerta.update(3, true);
     QCOMPARE(alerta.chimes(), 1);
+
+    // The chime ships inside the program, as a PCM WAV file.
+    QFile som(QStringLiteral(":/orders/sounds/novo_pedido.wav"));
+    QVERIFY(som.open(QIODevice::ReadOnly));
+    const QByteArray cabecalho = som.read(12);
+    QCOMPARE(cabecalho.left(4), QByteArray("RIFF"));
+    QCOMPARE(cabecalho.mid(8, 4), QByteArray("WAVE"));
 }
 
 void TstPedidos::visorDoRecibo()
