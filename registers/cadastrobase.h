@@ -48,6 +48,13 @@ class RecordSet;
 //  - creation order (the order of the required check): the order of the widgets in the
 //    .ui file (uic creates them in that order). A register that needs another order
 //    names its fields in Config::ordemCampos.
+//
+// What the base does for every register: the keys F2, F3, F5, Esc, F12 (and Enter as Tab
+// when asked) seen before the controls; closing only while btFechar is enabled (close
+// box, btFechar, Esc, "Fechar todas"), then the MDI frame frees the window and the
+// registry entry is cleared; centring the MDI frame in the client area when shown and
+// whenever the program moves or resizes it; the list load tmLoad once per opening.
+// ModoEdicao is one per class (a Q_OBJECT subclass), kept for the whole run.
 class TfrmCadastro : public QWidget
 {
     Q_OBJECT
