@@ -83,6 +83,7 @@ struct Stack {
     std::string dbSocket, dbName, adminUser, defaultsFile;
     std::string connectorUser, connectorPassword;
     long connectorPid = 0;
+    long mariadbPid = 0;
 
     // The same stack reached through another connector (same token) at `url`.
     Stack withUrl(const std::string &url) const
@@ -116,6 +117,7 @@ struct Stack {
         s.adminUser = env["MIVO_DB_USER"];
         s.defaultsFile = env["MIVO_DB_DEFAULTS"];
         s.connectorPid = std::atol(env["MIVO_CONNECTOR_PID"].c_str());
+        s.mariadbPid = std::atol(env["MIVO_MARIADB_PID"].c_str());
         s.parseUrl();
         auto ini = readKeyValues(env["MIVO_CONNECTOR_CONFIG"]);
         s.connectorUser = ini["db_user"];

@@ -253,8 +253,23 @@ void latency(const Stack &s, const Options &o)
 
 enum class Path { CApi, KeepAlive, Fresh, KeepAliveB };
 
-// Requests per second of `clients` closed loops on one path for `seconds`.
-double throughputOf(const Stack &s, Path path, int clients, double seconds, long long *errors)
+// What one path achieved: requests per second and the CPU each request cost in the
+// benchmark's own clients, the connector and MariaDB (µs of CPU time per request).
+struct Rate {
+    double rps = 0, clientUs = 0, connectorUs = 0, mariadbUs = 0;
+    Rate &operator+=(const Rate &o)
+    {
+        rps += o.rps;
+        clientUs += o.clientUs;
+        connectorUs += o.connectorUs;
+        mariadbUs += o.mariadbUs;
+        return *this;
+    }
+    Rate halved() const { return { rps / 2, clientUs / 2, connectorUs / 2, mariadbUs / 2 }; }
+};
+
+// `clients` closed loops on one path for `seconds`.
+Rate throughputOf(const Stack &s, Path path, int clients, double seconds, long long *errors)
 {
     std::atomic<bool> go { false }, stop { false };
     std::atomic<long long> done { 0 }, failed { 0 };
@@ -285,6 +300,8 @@ double throughputOf(const Stack &s, Path path, int clients, double seconds, long
     }
     while (ready < clients)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double self0 = processCpuSeconds(0), conn0 = processCpuSeconds(s.connectorPid),
+                 db0 = processCpuSeconds(s.mariadbPid);
     const auto t0 = Clock::now();
     go = true;
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -293,7 +310,13 @@ double throughputOf(const Stack &s, Path path, int clients, double seconds, long
         t.join();
     const double elapsed = msSince(t0) / 1000.0;
     *errors += failed;
-    return double(done) / elapsed;
+    Rate r;
+    const double n = std::max(1.0, double(done));
+    r.rps = double(done) / elapsed;
+    r.clientUs = (processCpuSeconds(0) - self0) * 1e6 / n;
+    r.connectorUs = path == Path::CApi ? 0 : (processCpuSeconds(s.connectorPid) - conn0) * 1e6 / n;
+    r.mariadbUs = (processCpuSeconds(s.mariadbPid) - db0) * 1e6 / n;
+    return r;
 }
 
 void throughput(const Stack &s, const Options &o)
@@ -309,8 +332,9 @@ void throughput(const Stack &s, const Options &o)
                 "connector fresh connections req/s | ratio |%s\n",
         b ? " connector B keep-alive req/s | ratio |" : "");
     std::printf("|---:|---:|---:|---:|---:|---:|%s\n", b ? "---:|---:|" : "");
+    std::vector<std::string> cpuRows;
     for (int clients : { 1, 8, 64 }) {
-        double sum[4] = {};
+        Rate sum[4];
         long long errors = 0;
         for (int round = 0; round < 2; ++round) {
             std::vector<Path> order { Path::CApi, Path::KeepAlive, Path::Fresh };
@@ -322,15 +346,36 @@ void throughput(const Stack &s, const Options &o)
                 sum[int(p)] += throughputOf(
                     p == Path::KeepAliveB ? other : s, p, clients, o.seconds, &errors);
         }
-        const double c = sum[0] / 2, k = sum[1] / 2, f = sum[2] / 2, kb = sum[3] / 2;
-        std::printf("| %d | %.0f | %.0f | %.2f | %.0f | %.2f |", clients, c, k, k / c, f, f / c);
+        const Rate c = sum[0].halved(), k = sum[1].halved(), f = sum[2].halved(),
+                   kb = sum[3].halved();
+        std::printf("| %d | %.0f | %.0f | %.2f | %.0f | %.2f |", clients, c.rps, k.rps,
+            k.rps / c.rps, f.rps, f.rps / c.rps);
         if (b)
-            std::printf(" %.0f | %.2f |", kb, kb / c);
+            std::printf(" %.0f | %.2f |", kb.rps, kb.rps / c.rps);
         if (errors)
             std::printf(" %lld errors", errors);
         std::printf("\n");
         std::fflush(stdout);
+        const auto cpu = [&](const char *path, const Rate &r) {
+            char line[200];
+            std::snprintf(line, sizeof line, "| %d | %s | %.0f | %.0f | %.0f | %.0f |", clients,
+                path, r.clientUs, r.connectorUs, r.mariadbUs,
+                r.clientUs + r.connectorUs + r.mariadbUs);
+            cpuRows.push_back(line);
+        };
+        cpu("C API", c);
+        cpu("connector, keep-alive", k);
+        cpu("connector, fresh connections", f);
+        if (b)
+            cpu("connector B, keep-alive", kb);
     }
+    std::printf("\nCPU time per request (µs) in the same runs: the benchmark's clients, the "
+                "connector, MariaDB (every process of the machine shares its %ld cores):\n\n",
+        std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    std::printf("| clients | path | clients µs | connector µs | MariaDB µs | total µs |\n");
+    std::printf("|---:|---|---:|---:|---:|---:|\n");
+    for (const auto &row : cpuRows)
+        std::printf("%s\n", row.c_str());
 }
 
 // ------------------------------------------------------------------------- 1M rows

@@ -117,15 +117,19 @@ std::vector<PlanRow> explain(MYSQL *m, const std::string &sql)
 }
 
 // The server's own time for the statement (ANALYZE runs it and reads every row without
-// sending them): the query block's r_total_time_ms.
+// sending them): optimizing plus running the query block, in ms.
 double serverMs(MYSQL *m, const std::string &sql)
 {
     const auto rows = queryRows(m, "ANALYZE FORMAT=JSON " + sql);
     if (rows.empty() || rows[0].empty())
         return -1;
     const std::string &json = rows[0][0];
-    const auto at = json.find("\"r_total_time_ms\":");
-    return at == std::string::npos ? -1 : std::atof(json.c_str() + at + 18);
+    const auto timeAfter = [&](const char *section) {
+        const auto at = json.find(section);
+        const auto t = at == std::string::npos ? at : json.find("\"r_total_time_ms\":", at);
+        return t == std::string::npos ? 0.0 : std::atof(json.c_str() + t + 18);
+    };
+    return timeAfter("\"query_optimization\"") + timeAfter("\"query_block\"");
 }
 
 std::string planText(const std::vector<PlanRow> &plan)
@@ -399,7 +403,12 @@ int main(int argc, char **argv)
         std::string note;
         if (scansAll(plan)) {
             ++scans;
-            note = qy.canSeek ? " **reads every row**" : " (a leading % cannot seek)";
+            long long largest = 0;
+            for (const auto &p : plan)
+                largest = std::max(largest, std::atoll(p.rows.c_str()));
+            note = !qy.canSeek    ? " (a leading % cannot seek)"
+                : largest < 20000 ? " (a small table: the optimizer prefers the scan)"
+                                  : " **reads every row**";
         }
         std::printf("| %s | %s | %lld | %.2f | %.2f | %.2f | %s | %s%s |\n", qy.part.c_str(),
             qy.what.c_str(), rows, med, *std::min_element(ms.begin(), ms.end()), server,
