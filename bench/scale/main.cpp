@@ -367,9 +367,9 @@ int main(int argc, char **argv)
     std::printf(
         "Time: the C API on an open connection of the connector's account, every row "
         "read, median and best of %d runs after a warm-up run (answers over 200,000 "
-        "rows: 2 runs). Server: the statement's own time inside MariaDB (ANALYZE FORMAT=JSON "
-        "r_total_time_ms, best of 3; 1 for the large answers), without the rows' "
-        "transfer and without the waits of a busy machine.\n\n",
+        "rows: 2 runs). Server: the statement's own time inside MariaDB (ANALYZE FORMAT=JSON, "
+        "optimizing and running; best of 3, 1 for the large answers), without sending the "
+        "rows.\n\n",
         runs);
     std::printf("| part | statement | rows | median ms | best ms | server ms | goal | plan |\n");
     std::printf("|---|---|---:|---:|---:|---:|---|---|\n");
