@@ -1,5 +1,6 @@
 #include "programa.h"
 
+#include "imagetransfer.h"
 #include "untAguarde.h"
 #include "untDetalhes.h"
 #include "untPrincipal.h"
@@ -55,6 +56,14 @@ int executarPrograma(const QStringList &argumentos)
         if (frmPrincipal)
             frmPrincipal->MostrarAguarde(mensagem);
     };
+    // Every fetch and store blocks the window: show it with the busy cursor.
+    DM->cursorOcupado = [](bool ocupado) {
+        if (ocupado)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    installImageTransfer(*DM);
     frmConecta = new TfrmConecta;
     frmAguarde = new TfrmAguarde(frmPrincipal);
     // The reusable dialogs and printouts of the other areas are created here, in this order:

@@ -195,10 +195,6 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
         return c.field;
     case WidthRole:
         return c.width;
-    case Qt::SizeHintRole:
-        if (c.width > 0)
-            return QSize(c.width, -1);
-        return {};
     default:
         return QAbstractTableModel::headerData(section, orientation, role);
     }

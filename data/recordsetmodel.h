@@ -4,10 +4,11 @@
 #include <QList>
 #include <QPointer>
 
+#include "recordset.h"
+
 namespace mivo
 {
 
-class RecordSet;
 
 // A grid's view of a record set. Cells are read in place from the record set, so a
 // million rows cost nothing here. The model follows the record set's signals and

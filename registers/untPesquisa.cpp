@@ -83,6 +83,12 @@ void TfrmPesquisa::tmLoadTimer()
     if (frmAguarde)
         frmAguarde->fechar();
     QList<mivo::RecordSetModel::Column> colunas = m_model->columns();
+    // Password digests and device tokens are secrets: the record set keeps them for the
+    // registers, the list never shows them.
+    colunas.removeIf([](const mivo::RecordSetModel::Column &c) {
+        return c.field.compare(QStringLiteral("password"), Qt::CaseInsensitive) == 0
+            || c.field.compare(QStringLiteral("device_token"), Qt::CaseInsensitive) == 0;
+    });
     if (!colunas.isEmpty()) {
         colunas.first().width = 200;
         m_model->setColumns(colunas);
