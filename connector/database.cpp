@@ -132,24 +132,38 @@ bool StatementRunner::healthy()
 
 void StatementRunner::appendString(std::string_view s, std::string &out)
 {
-    // Plain printable ASCII needs no escaping; anything else goes through nlohmann.
-    bool plain = true;
-    for (unsigned char c : s) {
-        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
-            plain = false;
+    // Printable ASCII is copied, and the accented letters of names (two-byte UTF-8) are
+    // written \u00e3 here, byte for byte as nlohmann writes them: its escaper took a third
+    // of the time of a million customers. Anything else (control characters, quotes,
+    // longer sequences, invalid UTF-8) goes through nlohmann.
+    static constexpr char hex[] = "0123456789abcdef";
+    const std::size_t start = out.size();
+    out += '"';
+    auto p = reinterpret_cast<const unsigned char *>(s.data());
+    const auto end = p + s.size();
+    while (p < end) {
+        const auto run = p;
+        while (p < end && *p >= 0x20 && *p < 0x7F && *p != '"' && *p != '\\')
+            ++p;
+        out.append(reinterpret_cast<const char *>(run), std::size_t(p - run));
+        if (p == end)
             break;
+        if (*p >= 0xC2 && *p <= 0xDF && p + 1 < end && (p[1] & 0xC0) == 0x80) {
+            const unsigned cp = (unsigned(*p & 0x1F) << 6) | unsigned(p[1] & 0x3F);
+            const char escape[6]
+                = { '\\', 'u', '0', hex[cp >> 8], hex[(cp >> 4) & 15], hex[cp & 15] };
+            out.append(escape, 6);
+            p += 2;
+            continue;
         }
-    }
-    if (plain) {
-        out += '"';
-        out.append(s);
-        out += '"';
+        out.resize(start);
+        cell_.get_ref<std::string &>().assign(s);
+        escaped_.clear();
+        serializer_.dump(cell_, false, true, 0);
+        out.append(escaped_);
         return;
     }
-    cell_.get_ref<std::string &>().assign(s);
-    escaped_.clear();
-    serializer_.dump(cell_, false, true, 0);
-    out.append(escaped_);
+    out += '"';
 }
 
 void StatementRunner::appendError(std::string_view message, std::string &out)

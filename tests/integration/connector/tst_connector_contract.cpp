@@ -79,6 +79,11 @@ private slots:
             << QByteArray(R"([{"c":"S\u00e3o Paulo","d":"A\u00e7a\u00ed","e":"\u00c9\u00d5"}])");
         QTest::newRow("cp1252 beyond latin-1") << QByteArray("select '\x80 \x93x\x94' as s")
                                                << QByteArray(R"([{"s":"\u20ac \u201cx\u201d"}])");
+        QTest::newRow("two-byte letters beyond latin-1; general escapes after letters")
+            << QByteArray("select 'S\xE3o \x8C\x83\x88' as a, 'S\xE3o \x80' as b, "
+                          "concat('\xE9', char(127 using utf8mb4), '\"\\') as t")
+            << QByteArray("[{\"a\":\"S\\u00e3o \\u0152\\u0192\\u02c6\",\"b\":\"S\\u00e3o "
+                          "\\u20ac\",\"t\":\"\\u00e9\\u007f\\\"\\\\\"}]");
         QTest::newRow("quotes, backslash, tab")
             << QByteArray(
                    "select 'say \"hi\"' as q, 'C:\\dir\\' as b, concat('a', char(9), 'b') as t")
