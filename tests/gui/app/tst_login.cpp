@@ -4,7 +4,9 @@
 
 #include "encerrar.h"
 #include "programa.h"
+#include "programhost.h"
 #include "scriptedprompts.h"
+#include "teststack.h"
 #include "untAguarde.h"
 #include "untPesquisa.h"
 #include "untPrincipal.h"
@@ -17,14 +19,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -34,7 +33,7 @@
 #include <functional>
 #include <sodium.h>
 
-using mivo::test::ScriptedPrompts;
+using namespace mivo::test;
 
 namespace
 {
@@ -58,46 +57,10 @@ void observarSaida(int codigo)
     QCoreApplication::exit(codigo);
 }
 
-QString md5(const QString &texto)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(texto.toLatin1(), QCryptographicHash::Md5).toHex());
-}
-
-// The partners' digest, computed here from the stack's salts.
-QString digestoParceiro(const QString &senha)
-{
-    QSettings ini(qEnvironmentVariable("MIVO_CONFIG"), QSettings::IniFormat);
-    const QString s1 = ini.value(QStringLiteral("login/salt1")).toString();
-    const QString s2 = ini.value(QStringLiteral("login/salt2")).toString();
-    const QString s3 = ini.value(QStringLiteral("login/salt3")).toString();
-    return md5(md5(s1 + md5(senha) + s2) + s3);
-}
-
-template <class T> T *modal()
-{
-    auto *janela = qobject_cast<T *>(QApplication::activeModalWidget());
-    return janela && janela->isVisible() ? janela : nullptr;
-}
-
-// The lookup dialog on screen with its list fetched.
-TfrmPesquisa *pesquisaCarregada()
-{
-    TfrmPesquisa *dlg = modal<TfrmPesquisa>();
-    if (!dlg || dlg->tmLoad()->isActive() || (frmAguarde && frmAguarde->isVisible()))
-        return nullptr;
-    return dlg;
-}
-
 bool semModal()
 {
     return frmPrincipal && !QApplication::activeModalWidget()
         && !frmPrincipal->textoPainel(2).isEmpty();
-}
-
-QAction *acao(const char *nome)
-{
-    return frmPrincipal->findChild<QAction *>(QString::fromLatin1(nome));
 }
 
 // Steps run from a timer inside the program's event loops: each waits for its condition,
@@ -202,14 +165,21 @@ private slots:
 
 private:
     int rodar(QList<Roteiro::Passo> passos, const QStringList &extras = {});
-    void gravar(const QString &sql);
+    void apagarLinhas();
 
     mivo::Encerramento anterior = nullptr;
 };
 
-void TstLogin::gravar(const QString &sql)
+void TstLogin::apagarLinhas()
 {
-    QVERIFY2(mivo::DM->GravarDados(QString(), sql), qPrintable(sql));
+    bool ok = false;
+    adminSql(QStringLiteral("delete from partners where id in ('%1', '%2', '%3');"
+                            "delete from restaurant where id in ('%4', '%5');"
+                            "delete from cities where id in ('%6', '%7');")
+                 .arg(parceiroIds[0], parceiroIds[1], parceiroIds[2], restauranteA, restauranteB,
+                     cidadeA, cidadeB),
+        &ok);
+    QVERIFY(ok);
 }
 
 void TstLogin::initTestCase()
@@ -219,49 +189,28 @@ void TstLogin::initTestCase()
     QString erro;
     QVERIFY2(mivo::settings().load(qEnvironmentVariable("MIVO_CONFIG"), &erro), qPrintable(erro));
 
-    ScriptedPrompts prompts;
-    mivo::frmConecta = new mivo::TfrmConecta;
-    mivo::DM = new mivo::TDM;
-    const QString ids
-        = QStringLiteral("'%1', '%2', '%3'").arg(parceiroIds[0], parceiroIds[1], parceiroIds[2]);
-    gravar(QStringLiteral("delete from partners where id in (%1)").arg(ids));
-    gravar(QStringLiteral("delete from restaurant where id in ('%1', '%2')")
-               .arg(restauranteA, restauranteB));
-    gravar(QStringLiteral("delete from cities where id in ('%1', '%2')").arg(cidadeA, cidadeB));
-    gravar(QStringLiteral(
-        "insert into cities (id, name, cep) values ('%1', '%2', 89000001), ('%3', '%4', 89000002)")
-               .arg(cidadeA, nomeCidadeA, cidadeB, nomeCidadeB));
-    gravar(QStringLiteral("insert into restaurant (id, name, city_id) values ('%1', 'Restaurante "
-                          "Teste A', '%3'), ('%2', 'Restaurante Teste B', '%3')")
-               .arg(restauranteA, restauranteB, cidadeB));
-    gravar(QStringLiteral("insert into partners (id, name, password, city_id) values "
-                          "('%1', 'TESTE LOGIN', '%2', '%3'), "
-                          "('%4', 'TESTE LONGA', '%5', '%3'), "
-                          "('%6', 'TESTE SEM CIDADE', '%2', 'CIDADE-QUE-NAO-EXISTE')")
-               .arg(parceiroIds[0], digestoParceiro(QStringLiteral("senha-certa")), cidadeA,
-                   parceiroIds[1], digestoParceiro(senhaLonga), parceiroIds[2]));
-    QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
-    delete mivo::DM;
-    mivo::DM = nullptr;
-    delete mivo::frmConecta;
-    mivo::frmConecta = nullptr;
+    apagarLinhas();
+    bool ok = false;
+    adminSql(QStringLiteral("insert into cities (id, name, cep) values ('%1', '%2', 89000001), "
+                            "('%3', '%4', 89000002);")
+                 .arg(cidadeA, nomeCidadeA, cidadeB, nomeCidadeB)
+            + QStringLiteral(
+                "insert into restaurant (id, name, city_id) values ('%1', 'Restaurante "
+                "Teste A', '%3'), ('%2', 'Restaurante Teste B', '%3');")
+                  .arg(restauranteA, restauranteB, cidadeB)
+            + QStringLiteral("insert into partners (id, name, password, city_id) values "
+                             "('%1', 'TESTE LOGIN', '%2', '%3'), "
+                             "('%4', 'TESTE LONGA', '%5', '%3'), "
+                             "('%6', 'TESTE SEM CIDADE', '%2', 'CIDADE-QUE-NAO-EXISTE');")
+                  .arg(parceiroIds[0], partnerDigest(QStringLiteral("senha-certa")), cidadeA,
+                      parceiroIds[1], partnerDigest(senhaLonga), parceiroIds[2]),
+        &ok);
+    QVERIFY(ok);
 }
 
 void TstLogin::cleanupTestCase()
 {
-    ScriptedPrompts prompts;
-    mivo::frmConecta = new mivo::TfrmConecta;
-    mivo::DM = new mivo::TDM;
-    const QString ids
-        = QStringLiteral("'%1', '%2', '%3'").arg(parceiroIds[0], parceiroIds[1], parceiroIds[2]);
-    gravar(QStringLiteral("delete from partners where id in (%1)").arg(ids));
-    gravar(QStringLiteral("delete from restaurant where id in ('%1', '%2')")
-               .arg(restauranteA, restauranteB));
-    gravar(QStringLiteral("delete from cities where id in ('%1', '%2')").arg(cidadeA, cidadeB));
-    delete mivo::DM;
-    mivo::DM = nullptr;
-    delete mivo::frmConecta;
-    mivo::frmConecta = nullptr;
+    apagarLinhas();
 }
 
 void TstLogin::init()
@@ -346,9 +295,9 @@ void TstLogin::masterChoosesCityThenWorks()
     QMap<QString, bool> visivel;
 
     const QList<Roteiro::Passo> passos = {
-        { [] { return modal<TfrmSenha>() != nullptr; },
+        { [] { return modalDialog<TfrmSenha>() != nullptr; },
             [&] {
-                TfrmSenha *dlg = modal<TfrmSenha>();
+                TfrmSenha *dlg = modalDialog<TfrmSenha>();
                 auto *edit1 = dlg->findChild<QLineEdit *>(QStringLiteral("Edit1"));
                 QTest::keyClicks(edit1, QStringLiteral("mivo"));
                 QTest::keyClick(edit1, Qt::Key_Return);
@@ -359,9 +308,9 @@ void TstLogin::masterChoosesCityThenWorks()
                 // Focus is on "&Identificar-se" now: Enter presses it.
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             } },
-        { [] { return pesquisaCarregada() != nullptr; },
+        { [] { return lookupReady() != nullptr; },
             [&] {
-                TfrmPesquisa *dlg = pesquisaCarregada();
+                TfrmPesquisa *dlg = lookupReady();
                 rotuloCidade = dlg->Rotulo;
                 sqlCidade = dlg->TextoSQL;
                 ordemCidades = dlg->Destino->indexFieldNames();
@@ -375,29 +324,29 @@ void TstLogin::masterChoosesCityThenWorks()
                 for (QAction *a : frmPrincipal->findChildren<QAction *>())
                     if (!a->objectName().isEmpty())
                         visivel[a->objectName()] = a->isVisible() && a->isEnabled();
-                acao("Ambiente1")->trigger();
+                action("Ambiente1")->trigger();
             } },
-        { [] { return pesquisaCarregada() != nullptr; },
+        { [] { return lookupReady() != nullptr; },
             [&] {
-                TfrmPesquisa *dlg = pesquisaCarregada();
+                TfrmPesquisa *dlg = lookupReady();
                 QVERIFY(dlg->Destino->locate(QStringLiteral("id"), cidadeB));
                 QTest::keyClick(dlg, Qt::Key_Return);
             } },
         { [] { return semModal() && frmPrincipal->IdCidade == cidadeB; },
             [&] {
                 depoisDaTroca = estado();
-                acao("Ambiente1")->trigger();
+                action("Ambiente1")->trigger();
             } },
-        { [] { return pesquisaCarregada() != nullptr; },
-            [&] { QTest::keyClick(pesquisaCarregada(), Qt::Key_Escape); } },
+        { [] { return lookupReady() != nullptr; },
+            [&] { QTest::keyClick(lookupReady(), Qt::Key_Escape); } },
         { semModal,
             [&] {
                 depoisDoCancelamento = estado();
-                acao("Categoriasdeprodutos1")->trigger();
+                action("Categoriasdeprodutos1")->trigger();
             } },
-        { [] { return pesquisaCarregada() != nullptr; },
+        { [] { return lookupReady() != nullptr; },
             [&] {
-                TfrmPesquisa *dlg = pesquisaCarregada();
+                TfrmPesquisa *dlg = lookupReady();
                 rotuloRestaurante = dlg->Rotulo;
                 sqlRestaurante = dlg->TextoSQL;
                 QVERIFY(dlg->Destino == mivo::DM->qrPesRestaurante);
@@ -411,12 +360,12 @@ void TstLogin::masterChoosesCityThenWorks()
                 depoisDoRestaurante = estado();
                 frmPrincipal->findChild<QToolButton *>(QStringLiteral("ToolButton3"))->click();
             } },
-        { [] { return pesquisaCarregada() != nullptr; },
-            [&] { QTest::keyClick(pesquisaCarregada(), Qt::Key_Escape); } },
+        { [] { return lookupReady() != nullptr; },
+            [&] { QTest::keyClick(lookupReady(), Qt::Key_Escape); } },
         { semModal,
             [&] {
                 depoisDoCancelRest = estado();
-                acao("sair2")->trigger();
+                action("sair2")->trigger();
             } },
     };
     QCOMPARE(rodar(passos), 0);
@@ -500,15 +449,15 @@ void TstLogin::masterInAnyCase()
     ScriptedPrompts prompts;
     bool cidadePedida = false;
     const QList<Roteiro::Passo> passos = {
-        { [] { return modal<TfrmSenha>() != nullptr; },
+        { [] { return modalDialog<TfrmSenha>() != nullptr; },
             [&] {
-                digitar(modal<TfrmSenha>(), usuario, senha);
-                identificar(modal<TfrmSenha>());
+                digitar(modalDialog<TfrmSenha>(), usuario, senha);
+                identificar(modalDialog<TfrmSenha>());
             } },
-        { [] { return pesquisaCarregada() != nullptr; },
+        { [] { return lookupReady() != nullptr; },
             [&] {
                 cidadePedida = true;
-                QTest::keyClick(pesquisaCarregada(), Qt::Key_Escape);
+                QTest::keyClick(lookupReady(), Qt::Key_Escape);
             } },
     };
     QCOMPARE(rodar(passos, extras), 0);
@@ -520,13 +469,14 @@ void TstLogin::masterCancelsCityEndsWithCode0()
 {
     ScriptedPrompts prompts;
     const QList<Roteiro::Passo> passos = {
-        { [] { return modal<TfrmSenha>() != nullptr; },
+        { [] { return modalDialog<TfrmSenha>() != nullptr; },
             [&] {
-                digitar(modal<TfrmSenha>(), QStringLiteral("MIVO"), QStringLiteral("12345678"));
-                identificar(modal<TfrmSenha>());
+                digitar(
+                    modalDialog<TfrmSenha>(), QStringLiteral("MIVO"), QStringLiteral("12345678"));
+                identificar(modalDialog<TfrmSenha>());
             } },
-        { [] { return pesquisaCarregada() != nullptr; },
-            [&] { QTest::keyClick(pesquisaCarregada(), Qt::Key_Escape); } },
+        { [] { return lookupReady() != nullptr; },
+            [&] { QTest::keyClick(lookupReady(), Qt::Key_Escape); } },
     };
     QCOMPARE(rodar(passos), 0);
     QCOMPARE(codigosDeSaida, QList<int> { 0 });
@@ -566,10 +516,10 @@ void TstLogin::partner()
     QString senhaDigitada;
 
     QList<Roteiro::Passo> passos = {
-        { [] { return modal<TfrmSenha>() != nullptr; },
+        { [] { return modalDialog<TfrmSenha>() != nullptr; },
             [&] {
-                digitar(modal<TfrmSenha>(), usuario, senha);
-                identificar(modal<TfrmSenha>());
+                digitar(modalDialog<TfrmSenha>(), usuario, senha);
+                identificar(modalDialog<TfrmSenha>());
             } },
     };
     if (entra) {
@@ -579,12 +529,12 @@ void TstLogin::partner()
                                           visivel[a->objectName()] = a->isVisible();
                                           habilitado[a->objectName()] = a->isEnabled();
                                       }
-                                      acao("sair2")->trigger();
+                                      action("sair2")->trigger();
                                   } };
     } else {
         passos << Roteiro::Passo { [&] { return !prompts.messages.isEmpty(); },
             [&] {
-                TfrmSenha *dlg = modal<TfrmSenha>();
+                TfrmSenha *dlg = modalDialog<TfrmSenha>();
                 continuaNoDialogo = dlg != nullptr;
                 if (!dlg)
                     return;
@@ -632,16 +582,16 @@ void TstLogin::partnerWhoseCityDoesNotExist()
     ScriptedPrompts prompts;
     Estado depois;
     const QList<Roteiro::Passo> passos = {
-        { [] { return modal<TfrmSenha>() != nullptr; },
+        { [] { return modalDialog<TfrmSenha>() != nullptr; },
             [&] {
-                digitar(modal<TfrmSenha>(), QStringLiteral("TESTE SEM CIDADE"),
+                digitar(modalDialog<TfrmSenha>(), QStringLiteral("TESTE SEM CIDADE"),
                     QStringLiteral("senha-certa"));
-                identificar(modal<TfrmSenha>());
+                identificar(modalDialog<TfrmSenha>());
             } },
         { semModal,
             [&] {
                 depois = estado();
-                acao("sair2")->trigger();
+                action("sair2")->trigger();
             } },
     };
     QCOMPARE(rodar(passos), 0);
@@ -655,26 +605,23 @@ void TstLogin::partnerWhoseCityDoesNotExist()
 
 void TstLogin::failingFetchKeepsTheDialog()
 {
-    const QString script = qEnvironmentVariable("MIVO_SOURCE_DIR") + "/scripts/teststack.sh";
-    const QString pilha = qEnvironmentVariable("MIVO_TEST_STACK");
-    QCOMPARE(QProcess::execute(script, { QStringLiteral("stop-connector"), pilha }), 0);
-    const auto religar = qScopeGuard([&] {
-        QCOMPARE(QProcess::execute(script, { QStringLiteral("start-connector"), pilha }), 0);
-    });
+    QVERIFY(stackCommand(QStringLiteral("stop-connector")));
+    const auto religar
+        = qScopeGuard([] { QVERIFY(stackCommand(QStringLiteral("start-connector"))); });
 
     ScriptedPrompts prompts;
     bool continuaNoDialogo = false;
     QString usuarioVisto, senhaVista;
     const QList<Roteiro::Passo> passos = {
-        { [] { return modal<TfrmSenha>() != nullptr; },
+        { [] { return modalDialog<TfrmSenha>() != nullptr; },
             [&] {
-                digitar(modal<TfrmSenha>(), QStringLiteral("TESTE LOGIN"),
+                digitar(modalDialog<TfrmSenha>(), QStringLiteral("TESTE LOGIN"),
                     QStringLiteral("senha-certa"));
-                identificar(modal<TfrmSenha>());
+                identificar(modalDialog<TfrmSenha>());
             } },
         { [&] { return !prompts.messages.isEmpty(); },
             [&] {
-                TfrmSenha *dlg = modal<TfrmSenha>();
+                TfrmSenha *dlg = modalDialog<TfrmSenha>();
                 continuaNoDialogo = dlg != nullptr;
                 if (!dlg)
                     return;
@@ -705,9 +652,9 @@ void TstLogin::loginExitsEndWithCode0()
     QFETCH(QString, saida);
     ScriptedPrompts prompts;
     const QList<Roteiro::Passo> passos = {
-        { [] { return modal<TfrmSenha>() != nullptr; },
+        { [] { return modalDialog<TfrmSenha>() != nullptr; },
             [&] {
-                TfrmSenha *dlg = modal<TfrmSenha>();
+                TfrmSenha *dlg = modalDialog<TfrmSenha>();
                 // Typed but never confirmed: leaving still ends the program.
                 digitar(dlg, QStringLiteral("MIVO"), QStringLiteral("12345678"));
                 if (saida == QLatin1String("esc"))
@@ -719,7 +666,8 @@ void TstLogin::loginExitsEndWithCode0()
                     dlg->close();
             } },
         // Never reached: the program has ended.
-        { [] { return modal<TfrmPesquisa>() != nullptr; }, [] { QCoreApplication::exit(42); } },
+        { [] { return modalDialog<TfrmPesquisa>() != nullptr; },
+            [] { QCoreApplication::exit(42); } },
     };
     QCOMPARE(rodar(passos), 0);
     QCOMPARE(codigosDeSaida.value(0, -1), 0);

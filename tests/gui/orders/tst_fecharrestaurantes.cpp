@@ -10,15 +10,19 @@
 
 #include "recordset.h"
 #include "scriptedprompts.h"
+#include "untAguarde.h"
+#include "untDM.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QtTest>
 
-using pedidos::test::Banco;
+using mivo::test::adminSql;
+using pedidos::test::um;
 
 namespace
 {
@@ -72,32 +76,33 @@ private:
     }
 
     mivo::test::ScriptedPrompts m_prompts;
-    Banco m_banco;
+    mivo::test::ProgramHost m_programa;
     QPointer<TfrmFecharRestaurantes> m_janela;
 };
 
 void TstFecharRestaurantes::initTestCase()
 {
     QString erro;
-    QVERIFY2(m_banco.abrir(&erro), qPrintable(erro));
-    QVERIFY2(pedidos::test::montarPrograma(&erro), qPrintable(erro));
+    QVERIFY2(!mivo::test::stackValue(QStringLiteral("MIVO_DB_SOCKET")).isEmpty(),
+        "needs the test stack");
+    QVERIFY2(pedidos::test::montarPrograma(m_programa, &erro), qPrintable(erro));
     cleanupTestCase();
-    m_banco.sql(QStringLiteral("insert into cities (id, name, cep, enabled) values "
-                               "('TSTFEC-CID', 'Cidade Teste Fechar', 63999100, 1);"));
+    adminSql(QStringLiteral("insert into cities (id, name, cep, enabled) values "
+                            "('TSTFEC-CID', 'Cidade Teste Fechar', 63999100, 1);"));
 }
 
 void TstFecharRestaurantes::init()
 {
     // Names in the order the grid lists them; two of the same name.
     const QDate hoje = QDate::currentDate();
-    m_banco.sql(QStringLiteral("delete from restaurant where id like 'TSTFEC-R%';\n"
-                               "insert into restaurant (id, name, city_id, closed) values\n"
-                               " ('TSTFEC-R1', 'Fechar A Hoje', 'TSTFEC-CID', '%1'),\n"
-                               " ('TSTFEC-R2', 'Fechar B Ontem', 'TSTFEC-CID', '%2'),\n"
-                               " ('TSTFEC-R3', 'Fechar C Nulo', 'TSTFEC-CID', NULL),\n"
-                               " ('TSTFEC-R4', 'Fechar D Gemeo', 'TSTFEC-CID', NULL),\n"
-                               " ('TSTFEC-R5', 'Fechar D Gemeo', 'TSTFEC-CID', NULL);")
-                    .arg(hoje.toString(Qt::ISODate), hoje.addDays(-1).toString(Qt::ISODate)));
+    adminSql(QStringLiteral("delete from restaurant where id like 'TSTFEC-R%';\n"
+                            "insert into restaurant (id, name, city_id, closed) values\n"
+                            " ('TSTFEC-R1', 'Fechar A Hoje', 'TSTFEC-CID', '%1'),\n"
+                            " ('TSTFEC-R2', 'Fechar B Ontem', 'TSTFEC-CID', '%2'),\n"
+                            " ('TSTFEC-R3', 'Fechar C Nulo', 'TSTFEC-CID', NULL),\n"
+                            " ('TSTFEC-R4', 'Fechar D Gemeo', 'TSTFEC-CID', NULL),\n"
+                            " ('TSTFEC-R5', 'Fechar D Gemeo', 'TSTFEC-CID', NULL);")
+                 .arg(hoje.toString(Qt::ISODate), hoje.addDays(-1).toString(Qt::ISODate)));
 }
 
 void TstFecharRestaurantes::cleanup()
@@ -115,8 +120,8 @@ void TstFecharRestaurantes::cleanup()
 
 void TstFecharRestaurantes::cleanupTestCase()
 {
-    m_banco.sql(QStringLiteral("delete from restaurant where id like 'TSTFEC-%';\n"
-                               "delete from cities where id like 'TSTFEC-%';"));
+    adminSql(QStringLiteral("delete from restaurant where id like 'TSTFEC-%';\n"
+                            "delete from cities where id like 'TSTFEC-%';"));
 }
 
 // ---- helpers
@@ -161,8 +166,8 @@ void TstFecharRestaurantes::clicarLinha(int linha)
 
 QString TstFecharRestaurantes::fechadoNoBanco(const QString &id) const
 {
-    return m_banco.um(QStringLiteral("select ifnull(date_format(closed, '%Y-%m-%d'), 'NULL') "
-                                     "from restaurant where id = '")
+    return um(QStringLiteral("select ifnull(date_format(closed, '%Y-%m-%d'), 'NULL') "
+                             "from restaurant where id = '")
         + id + QLatin1Char('\''));
 }
 

@@ -10,6 +10,9 @@
 
 #include "recordset.h"
 #include "scriptedprompts.h"
+#include "settings.h"
+#include "untAguarde.h"
+#include "untDM.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,12 +21,15 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
-using pedidos::test::Banco;
+using mivo::test::adminSql;
+using pedidos::test::um;
 
 namespace
 {
@@ -96,7 +102,7 @@ private:
     }
 
     mivo::test::ScriptedPrompts m_prompts;
-    Banco m_banco;
+    mivo::test::ProgramHost m_programa;
     QPointer<TfrmMonitor> m_monitor;
     qint64 m_agora = 0;
 };
@@ -104,20 +110,21 @@ private:
 void TstMonitor::initTestCase()
 {
     QString erro;
-    QVERIFY2(m_banco.abrir(&erro), qPrintable(erro));
-    QVERIFY2(pedidos::test::montarPrograma(&erro), qPrintable(erro));
+    QVERIFY2(!mivo::test::stackValue(QStringLiteral("MIVO_DB_SOCKET")).isEmpty(),
+        "needs the test stack");
+    QVERIFY2(pedidos::test::montarPrograma(m_programa, &erro), qPrintable(erro));
     m_agora = QDateTime::currentSecsSinceEpoch();
     // A city of its own with one restaurant and one customer, so a restricted operator's
     // list holds only this test's orders.
     cleanupTestCase();
-    m_banco.sql(QStringLiteral(
+    adminSql(QStringLiteral(
         "insert into cities (id, name, cep, enabled) values ('TSTORD-CID', 'Cidade Teste "
         "Monitor', 63999000, 0);\n"
         "insert into restaurant (id, name, city_id, phone, enabled) values ('TSTORD-RES', "
         "'Teste Monitor', 'TSTORD-CID', '8833330000', 0);\n"
         "insert into user (id, name, phone, enabled) values ('TSTORD-CLI', 'Cliente "
         "Monitor', '88955554444', 1);\n"));
-    QCOMPARE(m_banco.um(QStringLiteral("select count(*) from restaurant where id = 'TSTORD-RES'")),
+    QCOMPARE(um(QStringLiteral("select count(*) from restaurant where id = 'TSTORD-RES'")),
         QStringLiteral("1"));
 }
 
@@ -128,8 +135,8 @@ void TstMonitor::cleanup()
             sub->close();
         QTRY_VERIFY(m_monitor.isNull());
     }
-    m_banco.sql(QStringLiteral("delete from order_receipt where order_id like 'TSTORD-%';\n"
-                               "delete from orders where id like 'TSTORD-%';\n"));
+    adminSql(QStringLiteral("delete from order_receipt where order_id like 'TSTORD-%';\n"
+                            "delete from orders where id like 'TSTORD-%';\n"));
     frmPrincipal->Restrito = false;
     frmPrincipal->IdCidade = QStringLiteral("NOCITY");
     m_prompts.clear();
@@ -137,11 +144,11 @@ void TstMonitor::cleanup()
 
 void TstMonitor::cleanupTestCase()
 {
-    m_banco.sql(QStringLiteral("delete from order_receipt where order_id like 'TSTORD-%';\n"
-                               "delete from orders where id like 'TSTORD-%';\n"
-                               "delete from user where id like 'TSTORD-%';\n"
-                               "delete from restaurant where id like 'TSTORD-%';\n"
-                               "delete from cities where id like 'TSTORD-%';\n"));
+    adminSql(QStringLiteral("delete from order_receipt where order_id like 'TSTORD-%';\n"
+                            "delete from orders where id like 'TSTORD-%';\n"
+                            "delete from user where id like 'TSTORD-%';\n"
+                            "delete from restaurant where id like 'TSTORD-%';\n"
+                            "delete from cities where id like 'TSTORD-%';\n"));
 }
 
 // ---- helpers
@@ -187,24 +194,23 @@ void TstMonitor::duploClique(int linha)
 
 void TstMonitor::inserirPedido(const QString &id, const QString &status, qint64 criado)
 {
-    m_banco.sql(QStringLiteral("insert into orders (id, restaurant_id, user_id, status, total, "
-                               "payment_type, created_at, restaurant_seq) values (%1, %2, %3, "
-                               "%4, 42.50, 'DELIVERY_CASH', %5, 1);")
-                    .arg(aspas(id), aspas(Restaurante), aspas(Cliente), aspas(status))
-                    .arg(criado));
+    adminSql(QStringLiteral("insert into orders (id, restaurant_id, user_id, status, total, "
+                            "payment_type, created_at, restaurant_seq) values (%1, %2, %3, "
+                            "%4, 42.50, 'DELIVERY_CASH', %5, 1);")
+                 .arg(aspas(id), aspas(Restaurante), aspas(Cliente), aspas(status))
+                 .arg(criado));
 }
 
 void TstMonitor::inserirRecibo(const QString &idPedido, const QString &texto48)
 {
-    m_banco.sql(
-        QStringLiteral("insert into order_receipt (id, order_id, columns32, columns48) "
-                       "values (%1, %2, '', %3);")
-            .arg(aspas(idPedido + QStringLiteral("-REC")), aspas(idPedido), aspas(texto48)));
+    adminSql(QStringLiteral("insert into order_receipt (id, order_id, columns32, columns48) "
+                            "values (%1, %2, '', %3);")
+                 .arg(aspas(idPedido + QStringLiteral("-REC")), aspas(idPedido), aspas(texto48)));
 }
 
 QString TstMonitor::statusNoBanco(const QString &id) const
 {
-    return m_banco.um(QStringLiteral("select status from orders where id = ") + aspas(id));
+    return um(QStringLiteral("select status from orders where id = ") + aspas(id));
 }
 
 void TstMonitor::pressionar(int tecla)
@@ -233,7 +239,7 @@ void TstMonitor::listaOsAbertosDeTodasAsCidades()
         QVERIFY2(controle<QToolButton>(nome)->isVisible(), nome);
 
     // Every open order of every city, oldest first, the first one current.
-    const QStringList esperados = m_banco.sql(
+    const QStringList esperados = adminSql(
         QStringLiteral("select o.id from orders o join restaurant r on o.restaurant_id = "
                        "r.id join user u on o.user_id = u.id where ")
         + Abertos + QStringLiteral(" order by o.created_at"));
@@ -247,10 +253,9 @@ void TstMonitor::listaOsAbertosDeTodasAsCidades()
     for (int linha = 1; linha < lista()->recordCount(); ++linha)
         QVERIFY(lista()->numberAt(linha - 1, hora) <= lista()->numberAt(linha, hora));
     QCOMPARE(lista()->recNo(), 0);
-    QVERIFY(m_banco
-                .um(QStringLiteral("select count(distinct r.city_id) from orders o join "
-                                   "restaurant r on o.restaurant_id = r.id where ")
-                    + Abertos)
+    QVERIFY(um(QStringLiteral("select count(distinct r.city_id) from orders o join "
+                              "restaurant r on o.restaurant_id = r.id where ")
+                + Abertos)
                 .toInt()
         >= 2);
 
@@ -426,15 +431,9 @@ void TstMonitor::servicoForaDoAr()
     inserirPedido(QStringLiteral("TSTORD-F1"), QStringLiteral("WAITING_ACCEPT"), m_agora + 700000);
     abrir(false);
     const QStringList antes = idsDaLista();
-    const auto pilha = [](const char *comando) {
-        QProcess script;
-        script.start(
-            qEnvironmentVariable("MIVO_SOURCE_DIR") + QStringLiteral("/scripts/teststack.sh"),
-            { QString::fromLatin1(comando), qEnvironmentVariable("MIVO_TEST_STACK") });
-        return script.waitForFinished(60000) && script.exitCode() == 0;
-    };
-    QVERIFY(pilha("stop-connector"));
-    const auto religar = qScopeGuard([&] { pilha("start-connector"); });
+    QVERIFY(mivo::test::stackCommand(QStringLiteral("stop-connector")));
+    const auto religar
+        = qScopeGuard([] { mivo::test::stackCommand(QStringLiteral("start-connector")); });
 
     // The automatic refresh fails quietly, keeps the list and keeps ticking.
     atualizar();
@@ -448,7 +447,7 @@ void TstMonitor::servicoForaDoAr()
     QCOMPARE(m_prompts.messages.size(), 2);
     QVERIFY(m_monitor->tmRefresh()->isActive());
 
-    QVERIFY(pilha("start-connector"));
+    QVERIFY(mivo::test::stackCommand(QStringLiteral("start-connector")));
     QCOMPARE(statusNoBanco(QStringLiteral("TSTORD-F1")), QStringLiteral("WAITING_ACCEPT"));
     m_prompts.clear();
     atualizar();
@@ -494,7 +493,7 @@ void TstMonitor::pedidoNovoDeOutraSessaoDisparaOAlerta()
     QCOMPARE(ini.value(QStringLiteral("monitor/alert_sound")).toString(), QStringLiteral("true"));
 
     // Accepted elsewhere: the next refresh finds none waiting and the alert stops.
-    m_banco.sql(QStringLiteral("update orders set status = 'ACCEPTED' where id = 'TSTORD-N1';"));
+    adminSql(QStringLiteral("update orders set status = 'ACCEPTED' where id = 'TSTORD-N1';"));
     atualizar();
     QVERIFY(!alerta->isActive());
     QCOMPARE(tocou.count(), 2);
@@ -512,14 +511,14 @@ void TstMonitor::recibos()
     abrir(false);
 
     // A demo order: its stored receipt, line by line.
-    const QString demo = m_banco.um(
-        QStringLiteral("select o.id from orders o join order_receipt t on t.order_id = o.id "
-                       "join restaurant r on o.restaurant_id = r.id join user u on "
-                       "o.user_id = u.id where o.id not like 'TSTORD-%' and ")
-        + Abertos + QStringLiteral(" order by o.created_at limit 1"));
+    const QString demo
+        = um(QStringLiteral("select o.id from orders o join order_receipt t on t.order_id = o.id "
+                            "join restaurant r on o.restaurant_id = r.id join user u on "
+                            "o.user_id = u.id where o.id not like 'TSTORD-%' and ")
+            + Abertos + QStringLiteral(" order by o.created_at limit 1"));
     QVERIFY(!demo.isEmpty());
-    const QString guardado = m_banco.um(
-        QStringLiteral("select columns48 from order_receipt where order_id = ") + aspas(demo));
+    const QString guardado
+        = um(QStringLiteral("select columns48 from order_receipt where order_id = ") + aspas(demo));
     bool fechou = false;
     const QString visto
         = pedidos::test::textoDoRecibo([&] { duploClique(linhaDe(demo)); }, &fechou);
@@ -600,26 +599,27 @@ void TstMonitor::pedidosDoAlimentadorAoVivo()
     QProcess alimentador;
     alimentador.start(
         qEnvironmentVariable("MIVO_SOURCE_DIR") + QStringLiteral("/scripts/live-orders.sh"),
-        { QStringLiteral("once"), m_banco.envPath() });
+        { QStringLiteral("once"), mivo::test::stackDir() + QStringLiteral("/env") });
     QVERIFY(alimentador.waitForFinished(30000));
     QCOMPARE(alimentador.exitCode(), 0);
     const QString id = QString::fromUtf8(alimentador.readAllStandardOutput()).trimmed();
     QVERIFY2(id.size() == 36, qPrintable(id));
     const auto apagar = qScopeGuard([&] {
-        m_banco.sql(QStringLiteral("delete from order_receipt where order_id = %1;\n"
-                                   "delete from orders where id = %1;")
-                        .arg(aspas(id)));
+        adminSql(QStringLiteral("delete from order_receipt where order_id = %1;\n"
+                                "delete from orders where id = %1;")
+                     .arg(aspas(id)));
     });
     QCOMPARE(statusNoBanco(id), QStringLiteral("WAITING_ACCEPT"));
-    QVERIFY(qAbs(m_banco.um(QStringLiteral("select created_at from orders where id = ") + aspas(id))
-                     .toLongLong()
-                - QDateTime::currentSecsSinceEpoch())
+    QVERIFY(
+        qAbs(
+            um(QStringLiteral("select created_at from orders where id = ") + aspas(id)).toLongLong()
+            - QDateTime::currentSecsSinceEpoch())
         < 120);
     // Receipts for both printer widths, lines marked by backslash-n pairs.
     for (int largura : { 32, 48 }) {
-        const QString texto = m_banco.um(QStringLiteral("select columns%1 from order_receipt where "
-                                                        "order_id = ")
-                                             .arg(largura)
+        const QString texto = um(QStringLiteral("select columns%1 from order_receipt where "
+                                                "order_id = ")
+                                     .arg(largura)
             + aspas(id));
         QVERIFY(!texto.contains(QLatin1Char('\n')));
         const QStringList linhas = texto.split(QStringLiteral("\\n"));

@@ -3,23 +3,28 @@
 // clearing, the three-pass required check, masked and numeric edits, Enter as Tab, the
 // per-class mode and the search-first flow through the real lookup dialog.
 
-#include "apoio.h"
+#include "programhost.h"
 #include "scriptedprompts.h"
+#include "teststack.h"
+#include "untPrincipal.h"
 
 #include "cadastrobase.h"
 #include "numedit.h"
-#include "untPesquisa.h"
 
 #include "recordset.h"
+#include "untDM.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+using mivo::test::answerLookup;
+using mivo::test::cancelLookup;
+using mivo::test::pickBy;
 
 namespace
 {
@@ -177,36 +182,34 @@ private slots:
     void changeSearchesFirstWhenEmpty();
 
 private:
-    // Answers the next lookup dialog once its list is loaded: picks `nome` and confirms, or
-    // cancels when `nome` is empty.
-    void responderPesquisa(const QString &nome);
     static void tecla(QWidget *alvo, Qt::Key key) { QTest::keyClick(alvo, key); }
 
     std::unique_ptr<mivo::test::ScriptedPrompts> prompts;
-    std::unique_ptr<apoio::Programa> programa;
+    std::unique_ptr<mivo::test::ProgramHost> programa;
     TfrmTeste *frm = nullptr;
 };
 
 void TstCadastroBase::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("MIVO_TEST_STACK"), "needs the test stack");
-    apoio::sqlDireto(QStringLiteral("delete from cities where id like '%1%'").arg(prefixo));
-    apoio::sqlDireto(QStringLiteral("insert into cities (id, name, cep) values ('") + prefixo
+    mivo::test::adminSql(QStringLiteral("delete from cities where id like '%1%'").arg(prefixo));
+    mivo::test::adminSql(QStringLiteral("insert into cities (id, name, cep) values ('") + prefixo
         + QStringLiteral("000000000001', 'Primeira Base', 89400001), ('") + prefixo
         + QStringLiteral("000000000002', 'Segunda Base', 89400002)"));
 }
 
 void TstCadastroBase::cleanupTestCase()
 {
-    apoio::sqlDireto(QStringLiteral("delete from cities where id like '%1%'").arg(prefixo));
+    mivo::test::adminSql(QStringLiteral("delete from cities where id like '%1%'").arg(prefixo));
 }
 
 void TstCadastroBase::init()
 {
     prompts = std::make_unique<mivo::test::ScriptedPrompts>();
-    programa = std::make_unique<apoio::Programa>();
+    programa = std::make_unique<mivo::test::ProgramHost>(
+        mivo::test::ProgramHost::Confirmations::Recorded);
     QString erro;
-    QVERIFY2(programa->iniciar(&erro), qPrintable(erro));
+    QVERIFY2(programa->start(&erro), qPrintable(erro));
     frm = frmPrincipal->abrirJanela<TfrmTeste>();
     QVERIFY(QTest::qWaitForWindowExposed(frm));
 }
@@ -219,26 +222,6 @@ void TstCadastroBase::cleanup()
     programa.reset();
     prompts.reset();
     frm = nullptr;
-}
-
-void TstCadastroBase::responderPesquisa(const QString &nome)
-{
-    auto *relogio = new QTimer(this);
-    relogio->setInterval(20);
-    connect(relogio, &QTimer::timeout, this, [relogio, nome] {
-        auto *dlg = qobject_cast<TfrmPesquisa *>(QApplication::activeModalWidget());
-        if (!dlg || dlg->tmLoad()->isActive() || frmAguarde->isVisible())
-            return;
-        relogio->stop();
-        relogio->deleteLater();
-        if (nome.isEmpty()) {
-            dlg->reject();
-            return;
-        }
-        dlg->Destino->locate(QStringLiteral("name"), nome);
-        dlg->accept();
-    });
-    relogio->start();
 }
 
 void TstCadastroBase::togglingFlipsEveryKindOnce()
@@ -543,7 +526,7 @@ void TstCadastroBase::searchFirstFlow()
 {
     frm->cbAtivo->setChecked(true);
     frm->edtObs->setText(QStringLiteral("de antes"));
-    responderPesquisa(QStringLiteral("Segunda Base"));
+    answerLookup(pickBy(QStringLiteral("name"), QStringLiteral("Segunda Base")));
     tecla(frm->edtObs, Qt::Key_F3);
     QCOMPARE(frm->edtID->text(), prefixo + QStringLiteral("000000000002"));
     QCOMPARE(frm->edtNome->text(), QStringLiteral("Segunda Base"));
@@ -555,7 +538,7 @@ void TstCadastroBase::searchFirstFlow()
     QCOMPARE(frm->ModoEdicao(), QStringLiteral("L"));
 
     // A cancelled search changes nothing.
-    responderPesquisa(QString());
+    answerLookup(cancelLookup);
     tecla(frm->edtObs, Qt::Key_F3);
     QCOMPARE(frm->edtNome->text(), QStringLiteral("Segunda Base"));
 
@@ -563,7 +546,7 @@ void TstCadastroBase::searchFirstFlow()
     tecla(frm->edtNome, Qt::Key_F5);
     QCOMPARE(frm->ModoEdicao(), QStringLiteral("A"));
     QVERIFY(frm->btPesquisaCidade->isEnabled());
-    responderPesquisa(QStringLiteral("Primeira Base"));
+    answerLookup(pickBy(QStringLiteral("name"), QStringLiteral("Primeira Base")));
     frm->btPesquisaCidade->click();
     QCOMPARE(frm->edtCidade->text(), QStringLiteral("Primeira Base"));
     QCOMPARE(TfrmCadastro::idEscolhido(frm->edtCidade), prefixo + QStringLiteral("000000000001"));
@@ -575,7 +558,7 @@ void TstCadastroBase::searchFirstFlow()
 void TstCadastroBase::changeSearchesFirstWhenEmpty()
 {
     // No record shown: Change searches first, and goes on even when that search is cancelled.
-    responderPesquisa(QString());
+    answerLookup(cancelLookup);
     tecla(frm->edtNome, Qt::Key_F5);
     QCOMPARE(frm->ModoEdicao(), QStringLiteral("A"));
     QVERIFY(frm->edtID->text().isEmpty());

@@ -1,24 +1,31 @@
 // The cities register in the main window, against the test stack: the list, New, Change,
 // Store and Cancel with their keys, the required check, the close rule and the centring.
 
-#include "apoio.h"
+#include "programhost.h"
 #include "scriptedprompts.h"
+#include "teststack.h"
+#include "untAguarde.h"
+#include "untPrincipal.h"
 
 #include "dbgrid.h"
 #include "untCidades.h"
 
 #include "recordset.h"
+#include "untDM.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
+
+using mivo::test::adminText;
 
 namespace
 {
@@ -28,16 +35,11 @@ const QString idSemente = QStringLiteral("7E57C1DE-0000-4000-8000-000000000001")
 const QString nomeSemente = QStringLiteral("Semente (teste cidades)");
 const QString marca = QStringLiteral("(teste cidades)");
 
-QString doBanco(const QString &sql)
-{
-    return apoio::sqlDireto(sql).join(QLatin1Char('\n'));
-}
-
 int contarNoBanco(const QString &nome)
 {
     QString literal = nome;
     literal.replace(QLatin1Char('\''), QLatin1String("''"));
-    return doBanco(QStringLiteral("select count(*) from cities where name = '%1'").arg(literal))
+    return adminText(QStringLiteral("select count(*) from cities where name = '%1'").arg(literal))
         .toInt();
 }
 
@@ -118,7 +120,7 @@ private:
     }
 
     std::unique_ptr<mivo::test::ScriptedPrompts> prompts;
-    std::unique_ptr<apoio::Programa> programa;
+    std::unique_ptr<mivo::test::ProgramHost> programa;
     QPointer<TfrmCidades> janela;
 };
 
@@ -129,20 +131,21 @@ void TstCidades::initTestCase()
 
 void TstCidades::cleanupTestCase()
 {
-    doBanco(QStringLiteral("delete from cities where id = '%1' or name like '%%2%'")
-                .arg(idSemente, marca));
+    adminText(QStringLiteral("delete from cities where id = '%1' or name like '%%2%'")
+                  .arg(idSemente, marca));
 }
 
 void TstCidades::init()
 {
-    doBanco(QStringLiteral("delete from cities where id = '%1' or name like '%%2%'")
-                .arg(idSemente, marca));
-    doBanco(QStringLiteral("insert into cities (id, name, cep) values ('%1', '%2', 89300001)")
-                .arg(idSemente, nomeSemente));
+    adminText(QStringLiteral("delete from cities where id = '%1' or name like '%%2%'")
+                  .arg(idSemente, marca));
+    adminText(QStringLiteral("insert into cities (id, name, cep) values ('%1', '%2', 89300001)")
+                  .arg(idSemente, nomeSemente));
     prompts = std::make_unique<mivo::test::ScriptedPrompts>();
-    programa = std::make_unique<apoio::Programa>();
+    programa = std::make_unique<mivo::test::ProgramHost>(
+        mivo::test::ProgramHost::Confirmations::Recorded);
     QString erro;
-    QVERIFY2(programa->iniciar(&erro), qPrintable(erro));
+    QVERIFY2(programa->start(&erro), qPrintable(erro));
     QVERIFY(abrir());
 }
 
@@ -209,8 +212,8 @@ void TstCidades::opensWithItsListInBrowseMode()
         QCOMPARE(grade->model()->headerData(c, Qt::Horizontal).toString(), titulos.at(c));
         QCOMPARE(grade->columnWidth(c), larguras.at(c));
     }
-    QCOMPARE(
-        grade->model()->rowCount(), doBanco(QStringLiteral("select count(*) from cities")).toInt());
+    QCOMPARE(grade->model()->rowCount(),
+        adminText(QStringLiteral("select count(*) from cities")).toInt());
     const int linha = linhaDaLista(QStringLiteral("id"), idSemente);
     QCOMPARE(grade->model()->index(linha, 1).data().toString(), nomeSemente);
     QCOMPARE(grade->model()->index(linha, 2).data().toString(), QStringLiteral("89300001"));
@@ -261,10 +264,10 @@ void TstCidades::newTwiceImpossibleAndKeepsTheShownCity()
     const int antes = cidades->recordCount();
     tecla(Qt::Key_F12);
     QVERIFY(emNavegacao());
-    QCOMPARE(
-        programa->confirmacoes, QStringList { QStringLiteral("Nova cidade incluída com sucesso") });
+    QCOMPARE(programa->confirmations,
+        QStringList { QStringLiteral("Nova cidade incluída com sucesso") });
     QCOMPARE(contarNoBanco(nomeSemente), 2);
-    QCOMPARE(doBanco(QStringLiteral("select cep from cities where id = '%1'").arg(novoId)),
+    QCOMPARE(adminText(QStringLiteral("select cep from cities where id = '%1'").arg(novoId)),
         QStringLiteral("89300001"));
     QCOMPARE(cidades->recordCount(), antes + 1);
     QVERIFY(linhaDaLista(QStringLiteral("id"), novoId) >= 0);
@@ -282,7 +285,7 @@ void TstCidades::apostropheStoredAndListedUnchanged()
     tecla(Qt::Key_F12);
     QVERIFY(emNavegacao());
     QVERIFY2(prompts->messages.isEmpty(), qPrintable(prompts->messages.join('\n')));
-    QCOMPARE(doBanco(QStringLiteral("select name from cities where id = '%1'").arg(id)), nome);
+    QCOMPARE(adminText(QStringLiteral("select name from cities where id = '%1'").arg(id)), nome);
     const int linha = linhaDaLista(QStringLiteral("id"), id);
     QVERIFY(linha >= 0);
     QCOMPARE(cidades->textAt(linha, cidades->fieldIndex(QStringLiteral("name"))), nome);
@@ -300,10 +303,10 @@ void TstCidades::apostropheStoredAndListedUnchanged()
     digitar("edtCEP", QStringLiteral("89300003"));
     tecla(Qt::Key_F12);
     QVERIFY(emNavegacao());
-    QCOMPARE(programa->confirmacoes,
+    QCOMPARE(programa->confirmations,
         (QStringList { QStringLiteral("Nova cidade incluída com sucesso"),
             QStringLiteral("Cidade alerada com sucesso") }));
-    QCOMPARE(doBanco(QStringLiteral("select name, cep from cities where id = '%1'").arg(id)),
+    QCOMPARE(adminText(QStringLiteral("select name, cep from cities where id = '%1'").arg(id)),
         outro + QStringLiteral("\t89300003"));
     QCOMPARE(cidades->recordCount(), total);
     const int depois = linhaDaLista(QStringLiteral("id"), id);
@@ -346,20 +349,20 @@ void TstCidades::storeKeys()
         QTest::qWait(200);
         QVERIFY(emEdicao("I"));
         QCOMPARE(contarNoBanco(nome), 0);
-        QVERIFY(programa->confirmacoes.isEmpty());
+        QVERIFY(programa->confirmations.isEmpty());
     }
 }
 
 void TstCidades::escCancelsThenCloses()
 {
-    const int antes = doBanco(QStringLiteral("select count(*) from cities")).toInt();
+    const int antes = adminText(QStringLiteral("select count(*) from cities")).toInt();
     tecla(Qt::Key_F2);
     digitar("edtNome", QStringLiteral("Cancelada ") + marca);
     tecla(Qt::Key_Escape);
     QVERIFY(emNavegacao());
     QCOMPARE(edit("edtNome")->text(),
         QStringLiteral("Cancelada ") + marca); // fields keep what they show
-    QCOMPARE(doBanco(QStringLiteral("select count(*) from cities")).toInt(), antes);
+    QCOMPARE(adminText(QStringLiteral("select count(*) from cities")).toInt(), antes);
 
     QPointer<QMdiSubWindow> sub = frmPrincipal->subjanela(janela);
     QVERIFY(sub);
@@ -433,7 +436,7 @@ void TstCidades::requiredFields()
     QFETCH(QString, mensagem);
     QFETCH(QString, foco);
 
-    const int antes = doBanco(QStringLiteral("select count(*) from cities")).toInt();
+    const int antes = adminText(QStringLiteral("select count(*) from cities")).toInt();
     tecla(Qt::Key_F2);
     digitar("edtNome", nome);
     digitar("edtCEP", cep);
@@ -442,7 +445,7 @@ void TstCidades::requiredFields()
     QCOMPARE(prompts->messages, QStringList { mensagem });
     QVERIFY(emEdicao("I"));
     QCOMPARE(janela->focusWidget(), edit(qPrintable(foco)));
-    QCOMPARE(doBanco(QStringLiteral("select count(*) from cities")).toInt(), antes);
+    QCOMPARE(adminText(QStringLiteral("select count(*) from cities")).toInt(), antes);
 }
 
 void TstCidades::failingStoreReturnsToBrowse_data()
@@ -467,13 +470,13 @@ void TstCidades::failingStoreReturnsToBrowse()
     digitar("edtNome", nome);
     digitar("edtCEP", cep);
     if (pararConector)
-        QVERIFY(apoio::pilha(QStringLiteral("stop-connector")));
+        QVERIFY(mivo::test::stackCommand(QStringLiteral("stop-connector")));
     tecla(Qt::Key_F12);
     if (pararConector)
-        QVERIFY(apoio::pilha(QStringLiteral("start-connector")));
+        QVERIFY(mivo::test::stackCommand(QStringLiteral("start-connector")));
 
     QCOMPARE(prompts->messages.size(), 1); // the connector's message box
-    QVERIFY(programa->confirmacoes.isEmpty());
+    QVERIFY(programa->confirmations.isEmpty());
     QVERIFY(emNavegacao());
     QCOMPARE(edit("edtNome")->text(), nome);
     QCOMPARE(edit("edtCEP")->text(), cep);

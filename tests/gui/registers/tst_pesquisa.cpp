@@ -2,14 +2,18 @@
 // grid of every field, the incremental search with its 3-second reset, choosing and
 // cancelling.
 
-#include "apoio.h"
+#include "programhost.h"
 #include "scriptedprompts.h"
+#include "teststack.h"
+#include "untAguarde.h"
+#include "untPrincipal.h"
 
 #include "dbgrid.h"
 #include "untPesquisa.h"
 
 #include "recordset.h"
 #include "recordsetmodel.h"
+#include "untDM.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -62,14 +66,14 @@ private:
     static QStringList nomesNaGrade(const TfrmPesquisa &dlg, int coluna);
     static QString nomeAtual(mivo::RecordSet *rs, const QString &campo = QStringLiteral("name"));
 
-    std::unique_ptr<apoio::Programa> programa;
+    std::unique_ptr<mivo::test::ProgramHost> programa;
     std::unique_ptr<mivo::test::ScriptedPrompts> prompts;
 };
 
 void TstPesquisa::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("MIVO_TEST_STACK"), "needs the test stack");
-    apoio::sqlDireto(QStringLiteral("delete from cities where id like '%1%'").arg(prefixo));
+    mivo::test::adminSql(QStringLiteral("delete from cities where id like '%1%'").arg(prefixo));
     QStringList valores;
     for (int i = 0; i < nomes.size(); ++i)
         valores << QStringLiteral("('%1%2', '%3', %4)")
@@ -77,24 +81,25 @@ void TstPesquisa::initTestCase()
                        .arg(i, 12, 10, QLatin1Char('0'))
                        .arg(nomes.at(i))
                        .arg(89100000 + i);
-    apoio::sqlDireto(
+    mivo::test::adminSql(
         QStringLiteral("insert into cities (id, name, cep) values ") + valores.join(", "));
-    QCOMPARE(apoio::sqlDireto(
+    QCOMPARE(mivo::test::adminSql(
                  QStringLiteral("select count(*) from cities where id like '%1%'").arg(prefixo)),
         QStringList { QString::number(nomes.size()) });
 }
 
 void TstPesquisa::cleanupTestCase()
 {
-    apoio::sqlDireto(QStringLiteral("delete from cities where id like '%1%'").arg(prefixo));
+    mivo::test::adminSql(QStringLiteral("delete from cities where id like '%1%'").arg(prefixo));
 }
 
 void TstPesquisa::init()
 {
     prompts = std::make_unique<mivo::test::ScriptedPrompts>();
-    programa = std::make_unique<apoio::Programa>();
+    programa = std::make_unique<mivo::test::ProgramHost>(
+        mivo::test::ProgramHost::Confirmations::Recorded);
     QString erro;
-    QVERIFY2(programa->iniciar(&erro), qPrintable(erro));
+    QVERIFY2(programa->start(&erro), qPrintable(erro));
     BuscaIncremental.clear();
 }
 

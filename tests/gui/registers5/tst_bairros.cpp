@@ -1,9 +1,23 @@
 // The neighbourhoods register driven as an operator does, against the test stack.
 
 #include "ambiente5.h"
+#include "programhost.h"
+#include "scriptedprompts.h"
+#include "untAguarde.h"
 #include "untBairros.h"
+#include "untPrincipal.h"
 
-using mivo::test::ScriptedPrompts;
+#include "untDM.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace mivo::test;
 using namespace reg5test;
 
 namespace
@@ -55,7 +69,7 @@ private:
     }
     void buscar(const QString &id);
 
-    std::unique_ptr<Programa> programa;
+    std::unique_ptr<ProgramHost> programa;
     QPointer<TfrmBairros> janela;
 };
 
@@ -63,7 +77,7 @@ void TstBairros::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("MIVO_TEST_STACK"), "needs the test stack");
     bool ok = false;
-    sqlAdmin(apagar
+    adminSql(apagar
             + QStringLiteral("insert into cities (id, name, cep, enabled) values "
                              "('%1', 'Cidade Reg5 Atual', 61000001, 1), "
                              "('%2', 'Cidade Reg5 Outra', 61000002, 1), "
@@ -75,19 +89,21 @@ void TstBairros::initTestCase()
                       bairroOutra),
         &ok);
     QVERIFY(ok);
-    programa = std::make_unique<Programa>();
+    programa = std::make_unique<ProgramHost>();
+    QString erro;
+    QVERIFY2(programa->start(&erro), qPrintable(erro));
 }
 
 void TstBairros::cleanupTestCase()
 {
     programa.reset();
-    sqlAdmin(apagar);
+    adminSql(apagar);
 }
 
 void TstBairros::init()
 {
     frmPrincipal->IdCidade = cidadeAtual;
-    acao("N17")->trigger();
+    action("N17")->trigger();
     janela = frmPrincipal->janela<TfrmBairros>();
     QVERIFY(janela);
     QVERIFY(janela->isVisible());
@@ -106,10 +122,10 @@ void TstBairros::cleanup()
 
 void TstBairros::buscar(const QString &id)
 {
-    Pesquisa vista;
-    responderPesquisa(escolherPor(QStringLiteral("id"), id), &vista);
+    LookupSeen vista;
+    answerLookup(pickBy(QStringLiteral("id"), id), &vista);
     tecla(Qt::Key_F3);
-    QVERIFY(vista.aberta);
+    QVERIFY(vista.opened);
 }
 
 void TstBairros::lookAndMenu()
@@ -133,22 +149,22 @@ void TstBairros::lookAndMenu()
     QVERIFY(!botao("btPesquisaCidade")->isEnabled());
     QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
     // Opening it again brings the same window forward.
-    acao("N17")->trigger();
+    action("N17")->trigger();
     QCOMPARE(frmPrincipal->janela<TfrmBairros>(), janela.data());
 }
 
 void TstBairros::searchListsCurrentCityAlphabetically()
 {
-    Pesquisa vista;
-    responderPesquisa(escolherPor(QStringLiteral("id"), bairroM), &vista);
+    LookupSeen vista;
+    answerLookup(pickBy(QStringLiteral("id"), bairroM), &vista);
     tecla(Qt::Key_F3);
-    QVERIFY(vista.aberta);
-    QCOMPARE(vista.rotulo, QStringLiteral(" Bairros"));
+    QVERIFY(vista.opened);
+    QCOMPARE(vista.label, QStringLiteral(" Bairros"));
     QCOMPARE(vista.sql,
         QStringLiteral("select * from neighborhoods where city_id = '%1' order by name")
             .arg(cidadeAtual));
-    QVERIFY(vista.destino == mivo::DM->qrPesBairros);
-    QCOMPARE(vista.nomes,
+    QVERIFY(vista.target == mivo::DM->qrPesBairros);
+    QCOMPARE(vista.names,
         (QStringList {
             QStringLiteral("Aldeia"), QStringLiteral("Mangueira"), QStringLiteral("Zumbi") }));
 
@@ -161,7 +177,7 @@ void TstBairros::searchListsCurrentCityAlphabetically()
     QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
 
     // A cancelled search changes nothing.
-    responderPesquisa(cancelar);
+    answerLookup(cancelLookup);
     tecla(Qt::Key_F3);
     QCOMPARE(edit("edtNome")->text(), QStringLiteral("Mangueira"));
 }
@@ -183,14 +199,14 @@ void TstBairros::newInAnotherEnabledCity()
     QVERIFY(botao("btPesquisaCidade")->isEnabled());
     QVERIFY(!botao("btNovo")->isEnabled());
 
-    Pesquisa vista;
-    responderPesquisa(escolherPor(QStringLiteral("id"), cidadeOutra), &vista);
+    LookupSeen vista;
+    answerLookup(pickBy(QStringLiteral("id"), cidadeOutra), &vista);
     botao("btPesquisaCidade")->click();
-    QCOMPARE(vista.rotulo, QStringLiteral(" Cidades "));
+    QCOMPARE(vista.label, QStringLiteral(" Cidades "));
     QCOMPARE(vista.sql, QStringLiteral("select * from cities where enabled = 1"));
-    QCOMPARE(vista.ordem, QStringLiteral("name"));
-    QVERIFY(vista.nomes.contains(QStringLiteral("Cidade Reg5 Outra")));
-    QVERIFY(!vista.nomes.contains(QStringLiteral("Cidade Reg5 Fechada")));
+    QCOMPARE(vista.order, QStringLiteral("name"));
+    QVERIFY(vista.names.contains(QStringLiteral("Cidade Reg5 Outra")));
+    QVERIFY(!vista.names.contains(QStringLiteral("Cidade Reg5 Fechada")));
     QCOMPARE(edit("edtCidade")->text(), QStringLiteral("Cidade Reg5 Outra"));
 
     digitar(edit("edtNome"), QStringLiteral("Pau d'Arco"));
@@ -200,7 +216,7 @@ void TstBairros::newInAnotherEnabledCity()
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
     QCOMPARE(frmAguarde->texto(), QStringLiteral("Novo bairro incluído com sucesso"));
     QCOMPARE(
-        sqlAdmin(QStringLiteral("select name, city_id from neighborhoods where id = '%1'").arg(id)),
+        adminSql(QStringLiteral("select name, city_id from neighborhoods where id = '%1'").arg(id)),
         QStringList { QStringLiteral("Pau d'Arco\t") + cidadeOutra });
     QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
     QVERIFY(!botao("btPesquisaCidade")->isEnabled());
@@ -208,10 +224,10 @@ void TstBairros::newInAnotherEnabledCity()
     QCOMPARE(edit("edtNome")->text(), QStringLiteral("Pau d'Arco")); // the stored values stay shown
 
     // The next search lists the current city only.
-    Pesquisa depois;
-    responderPesquisa(cancelar, &depois);
+    LookupSeen depois;
+    answerLookup(cancelLookup, &depois);
     tecla(Qt::Key_F3);
-    QVERIFY(!depois.nomes.contains(QStringLiteral("Pau d'Arco")));
+    QVERIFY(!depois.names.contains(QStringLiteral("Pau d'Arco")));
 }
 
 void TstBairros::requiredFields_data()
@@ -239,7 +255,7 @@ void TstBairros::requiredFields()
     tecla(Qt::Key_F2);
     const QString id = edit("edtID")->text();
     if (comCidade) {
-        responderPesquisa(escolherPor(QStringLiteral("id"), cidadeOutra));
+        answerLookup(pickBy(QStringLiteral("id"), cidadeOutra));
         botao("btPesquisaCidade")->click();
     }
     if (!nome.isEmpty())
@@ -278,7 +294,7 @@ void TstBairros::changeKeepsCityLookupDisabled()
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
     QCOMPARE(frmAguarde->texto(), QStringLiteral("Alterado com sucesso"));
     QCOMPARE(
-        sqlAdmin(
+        adminSql(
             QStringLiteral("select name, city_id from neighborhoods where id = '%1'").arg(bairroZ)),
         QStringList { QStringLiteral("Zumbi dos Palmares\t") + cidadeAtual });
     QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
@@ -294,10 +310,10 @@ void TstBairros::changeKeepsCityLookupDisabled()
 void TstBairros::changeOnEmptyWindowSearchCancelled()
 {
     ScriptedPrompts prompts;
-    Pesquisa vista;
-    responderPesquisa(cancelar, &vista);
+    LookupSeen vista;
+    answerLookup(cancelLookup, &vista);
     tecla(Qt::Key_F5);
-    QVERIFY(vista.aberta); // the empty window searched first
+    QVERIFY(vista.opened); // the empty window searched first
     QCOMPARE(janela->ModoEdicao(), QStringLiteral("A"));
     QVERIFY(edit("edtID")->text().isEmpty());
     tecla(Qt::Key_F12);

@@ -3,14 +3,28 @@
 // and a partner made here logging in.
 
 #include "ambiente5.h"
+#include "programhost.h"
+#include "scriptedprompts.h"
+#include "untAguarde.h"
 #include "untParceiros.h"
+#include "untPrincipal.h"
 #include "untSenha.h"
 #include "untUsuarios.h"
 
-#include <QCheckBox>
-#include <QPushButton>
+#include "untDM.h"
 
-using mivo::test::ScriptedPrompts;
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace mivo::test;
 using namespace reg5test;
 
 namespace
@@ -77,7 +91,7 @@ private:
     }
     static QString idExistente(Forma forma) { return forma == Forma::Parceiros ? parceiro : dono; }
 
-    std::unique_ptr<Programa> programa;
+    std::unique_ptr<ProgramHost> programa;
     QPointer<TfrmCadastro> janela;
 };
 
@@ -85,7 +99,7 @@ void TstContas::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("MIVO_TEST_STACK"), "needs the test stack");
     bool ok = false;
-    sqlAdmin(apagar
+    adminSql(apagar
             + QStringLiteral(
                 "insert into cities (id, name, cep, enabled) values "
                 "('%1', 'Cidade Reg5 Fechada', 62000001, 0), "
@@ -95,22 +109,24 @@ void TstContas::initTestCase()
                   .arg(cidadeFechada, cidadeOutra, restauranteUm, restauranteDois),
         &ok);
     QVERIFY(ok);
-    programa = std::make_unique<Programa>();
+    programa = std::make_unique<ProgramHost>();
+    QString erro;
+    QVERIFY2(programa->start(&erro), qPrintable(erro));
 }
 
 void TstContas::cleanupTestCase()
 {
     programa.reset();
-    sqlAdmin(apagar);
+    adminSql(apagar);
 }
 
 TfrmCadastro *TstContas::abrir(Forma forma)
 {
     if (forma == Forma::Parceiros) {
-        acao("Parceiros1")->trigger();
+        action("Parceiros1")->trigger();
         janela = frmPrincipal->janela<TfrmParceiros>();
     } else {
-        acao("Usurios1")->trigger();
+        action("Usurios1")->trigger();
         janela = frmPrincipal->janela<TfrmUsuarios>();
     }
     return janela;
@@ -130,10 +146,10 @@ void TstContas::cleanup()
 
 void TstContas::buscar(const QString &id)
 {
-    Pesquisa vista;
-    responderPesquisa(escolherPor(QStringLiteral("id"), id), &vista);
+    LookupSeen vista;
+    answerLookup(pickBy(QStringLiteral("id"), id), &vista);
     tecla(Qt::Key_F3);
-    QVERIFY(vista.aberta);
+    QVERIFY(vista.opened);
 }
 
 void TstContas::novaConta(Forma forma, const QString &nome)
@@ -143,23 +159,23 @@ void TstContas::novaConta(Forma forma, const QString &nome)
     digitar(edit("edtNome"), nome);
     digitar(edit("edtEmail"), QStringLiteral("reg5@exemplo.com.br"));
     if (forma == Forma::Parceiros) {
-        responderPesquisa(escolherPor(QStringLiteral("id"), cidadeFechada));
+        answerLookup(pickBy(QStringLiteral("id"), cidadeFechada));
         botao("btPesquisaCidade")->click();
     } else {
-        responderPesquisa(escolherPor(QStringLiteral("id"), restauranteDois));
+        answerLookup(pickBy(QStringLiteral("id"), restauranteDois));
         botao("btPesquisaRestaurante")->click();
     }
 }
 
 void TstContas::searchesAndLooks()
 {
-    sqlAdmin(QStringLiteral(
+    adminSql(QStringLiteral(
         "delete from partners where id = '%1'; delete from owner where id = '%2';"
         "insert into partners (id, name, email, phone, password, city_id) values "
         "('%1', 'REG5 ANTIGO', 'antigo@x.com', '85999990000', '%3', '%4');"
         "insert into owner (id, name, email, phone, password, active, type, restaurant_id) values "
         "('%2', 'REG5 Dono', 'dono@x.com', '85988887777', '%3', 1, 0, '%5');")
-                 .arg(parceiro, dono, digestoSenha(senhaVelha), cidadeFechada, restauranteUm));
+                 .arg(parceiro, dono, partnerDigest(senhaVelha), cidadeFechada, restauranteUm));
 
     abrir(Forma::Parceiros);
     QCOMPARE(janela->windowTitle(), QStringLiteral("Mivo - Usuários"));
@@ -170,15 +186,15 @@ void TstContas::searchesAndLooks()
                  ->style()
                  ->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit("edtSenha")),
         int('#'));
-    Pesquisa vista;
-    responderPesquisa(escolherPor(QStringLiteral("id"), parceiro), &vista);
+    LookupSeen vista;
+    answerLookup(pickBy(QStringLiteral("id"), parceiro), &vista);
     tecla(Qt::Key_F3);
-    QCOMPARE(vista.rotulo, QStringLiteral(" Parceiro MIVO"));
+    QCOMPARE(vista.label, QStringLiteral(" Parceiro MIVO"));
     QCOMPARE(vista.sql,
         QStringLiteral(
             "select name, email, password, phone, city_id, id from partners order by name "));
-    QVERIFY(vista.destino == mivo::DM->qrPespartners);
-    QVERIFY(vista.nomes.contains(QStringLiteral("FORTALEZA"))); // every city's partners
+    QVERIFY(vista.target == mivo::DM->qrPespartners);
+    QVERIFY(vista.names.contains(QStringLiteral("FORTALEZA"))); // every city's partners
     QCOMPARE(edit("edtNome")->text(), QStringLiteral("REG5 ANTIGO"));
     QCOMPARE(edit("edtEmail")->text(), QStringLiteral("antigo@x.com"));
     QCOMPARE(edit("edtFone")->text(), QStringLiteral("(85) 9.9999-0000"));
@@ -187,12 +203,12 @@ void TstContas::searchesAndLooks()
     QCOMPARE(janela->focusWidget(), edit("edtNome"));
     // The city lookup offers every city, served or not.
     tecla(Qt::Key_F5);
-    Pesquisa cidades;
-    responderPesquisa(cancelar, &cidades);
+    LookupSeen cidades;
+    answerLookup(cancelLookup, &cidades);
     botao("btPesquisaCidade")->click();
-    QCOMPARE(cidades.rotulo, QStringLiteral(" Cidades "));
+    QCOMPARE(cidades.label, QStringLiteral(" Cidades "));
     QCOMPARE(cidades.sql, QStringLiteral("select * from cities"));
-    QVERIFY(cidades.nomes.contains(QStringLiteral("Cidade Reg5 Fechada")));
+    QVERIFY(cidades.names.contains(QStringLiteral("Cidade Reg5 Fechada")));
     QCOMPARE(
         edit("edtRestaurante")->text(), QStringLiteral("Cidade Reg5 Fechada")); // cancelled: kept
     tecla(Qt::Key_Escape);
@@ -207,13 +223,13 @@ void TstContas::searchesAndLooks()
     QCOMPARE(campo<QCheckBox>("cbAtivo")->text(), QStringLiteral("Ativo"));
     QCOMPARE(campo<QCheckBox>("cbProprietario")->text(), QStringLiteral("Proprietário"));
     QVERIFY(!campo<QCheckBox>("cbAtivo")->isEnabled());
-    Pesquisa donos;
-    responderPesquisa(escolherPor(QStringLiteral("id"), dono), &donos);
+    LookupSeen donos;
+    answerLookup(pickBy(QStringLiteral("id"), dono), &donos);
     tecla(Qt::Key_F3);
-    QCOMPARE(donos.rotulo, QStringLiteral(" Usuarios Mivo Dashboard"));
+    QCOMPARE(donos.label, QStringLiteral(" Usuarios Mivo Dashboard"));
     QCOMPARE(donos.sql, QStringLiteral("select * from owner order by name "));
-    QVERIFY(donos.destino == mivo::DM->qrPesOwners);
-    QCOMPARE(donos.ordem, QStringLiteral("name"));
+    QVERIFY(donos.target == mivo::DM->qrPesOwners);
+    QCOMPARE(donos.order, QStringLiteral("name"));
     QCOMPARE(edit("edtNome")->text(), QStringLiteral("REG5 Dono"));
     QCOMPARE(edit("edtFone")->text(), QStringLiteral("(85) 9.8888-7777"));
     QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Restaurante Reg5 Um"));
@@ -221,12 +237,12 @@ void TstContas::searchesAndLooks()
         && !campo<QCheckBox>("cbProprietario")->isChecked());
     // F3 reaches only the search: in edit mode it does not open the restaurant lookup.
     tecla(Qt::Key_F5);
-    Pesquisa nenhuma;
-    QPointer<QTimer> resposta = responderPesquisa(cancelar, &nenhuma);
+    LookupSeen nenhuma;
+    QPointer<QTimer> resposta = answerLookup(cancelLookup, &nenhuma);
     tecla(Qt::Key_F3);
     QTest::qWait(400);
     delete resposta;
-    QVERIFY(!nenhuma.aberta);
+    QVERIFY(!nenhuma.opened);
     QVERIFY(campo<QCheckBox>("cbAtivo")->isEnabled());
 }
 
@@ -274,13 +290,13 @@ void TstContas::passwordRules()
     QFETCH(QString, aviso);
     QFETCH(QString, gravada);
 
-    sqlAdmin(QStringLiteral("delete from partners where id = '%1' or name like 'REG5 %'; delete "
+    adminSql(QStringLiteral("delete from partners where id = '%1' or name like 'REG5 %'; delete "
                             "from owner where id = '%2' or name like 'REG5 %';"
                             "insert into partners (id, name, phone, password, city_id) values "
                             "('%1', 'REG5 ANTIGO', '', '%3', '%4');"
                             "insert into owner (id, name, password, active, type, restaurant_id) "
                             "values ('%2', 'REG5 Dono', '%3', 1, 0, '%5');")
-                 .arg(parceiro, dono, digestoSenha(senhaVelha), cidadeFechada, restauranteUm));
+                 .arg(parceiro, dono, partnerDigest(senhaVelha), cidadeFechada, restauranteUm));
     ScriptedPrompts prompts;
     abrir(forma);
     QString id;
@@ -309,12 +325,12 @@ void TstContas::passwordRules()
         QCOMPARE(janela->focusWidget(), edit("edtSenha"));
         QCOMPARE(linha,
             nova ? QStringLiteral("(nenhuma linha)")
-                 : digestoSenha(senhaVelha) + QStringLiteral("|"));
+                 : partnerDigest(senhaVelha) + QStringLiteral("|"));
         return;
     }
     QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
     QCOMPARE(linha,
-        digestoSenha(gravada)
+        partnerDigest(gravada)
             + (nova ? QStringLiteral("|reg5@exemplo.com.br") : QStringLiteral("|trocado@x.com")));
 }
 
@@ -377,7 +393,7 @@ void TstContas::ownerFlags()
     QFETCH(bool, clicarAtivo);
     QFETCH(bool, clicarTipo);
     QFETCH(QString, esperado);
-    sqlAdmin(QStringLiteral("delete from owner where id = '%1';"
+    adminSql(QStringLiteral("delete from owner where id = '%1';"
                             "insert into owner (id, name, password, active, type, restaurant_id) "
                             "values ('%1', 'REG5 Dono', 'x', %2, %3, '%4');")
                  .arg(dono)
@@ -399,14 +415,14 @@ void TstContas::ownerFlags()
     tecla(Qt::Key_F12);
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
     QCOMPARE(
-        sqlAdmin(
+        adminSql(
             QStringLiteral("select active, type, password from owner where id = '%1'").arg(dono)),
         QStringList { esperado + QStringLiteral("\tx") });
 }
 
 void TstContas::newOwnerNeedsRestaurant()
 {
-    sqlAdmin(QStringLiteral("delete from owner where id = '%1';"
+    adminSql(QStringLiteral("delete from owner where id = '%1';"
                             "insert into owner (id, name, password, active, type, restaurant_id) "
                             "values ('%1', 'REG5 Dono', 'x', 0, 1, '%2');")
                  .arg(dono, restauranteUm));
@@ -430,25 +446,25 @@ void TstContas::newOwnerNeedsRestaurant()
         QStringLiteral("0"));
 
     // Restaurants of every city are offered.
-    Pesquisa vista;
-    responderPesquisa(escolherPor(QStringLiteral("id"), restauranteDois), &vista);
+    LookupSeen vista;
+    answerLookup(pickBy(QStringLiteral("id"), restauranteDois), &vista);
     botao("btPesquisaRestaurante")->click();
-    QCOMPARE(vista.rotulo, QStringLiteral(" Restaurantes "));
+    QCOMPARE(vista.label, QStringLiteral(" Restaurantes "));
     QCOMPARE(vista.sql, QStringLiteral("select * from restaurant"));
-    QVERIFY(vista.destino == mivo::DM->qrPesOwner);
-    QCOMPARE(vista.ordem, QStringLiteral("name"));
-    QVERIFY(vista.nomes.contains(QStringLiteral("Restaurante Reg5 Um"))
-        && vista.nomes.contains(QStringLiteral("Pizzaria Bella Napoli")));
+    QVERIFY(vista.target == mivo::DM->qrPesOwner);
+    QCOMPARE(vista.order, QStringLiteral("name"));
+    QVERIFY(vista.names.contains(QStringLiteral("Restaurante Reg5 Um"))
+        && vista.names.contains(QStringLiteral("Pizzaria Bella Napoli")));
     QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Restaurante Reg5 Dois"));
     prompts.clear();
     tecla(Qt::Key_F12);
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
     QCOMPARE(frmAguarde->texto(), QStringLiteral("Novo usuário incluído com sucesso"));
-    QCOMPARE(sqlAdmin(QStringLiteral(
+    QCOMPARE(adminSql(QStringLiteral(
                  "select name, active, type, restaurant_id, password from owner where id = '%1'")
                           .arg(id)),
         QStringList { QStringLiteral("REG5 Novo Dono\t1\t0\t%1\t%2")
-                          .arg(restauranteDois, digestoSenha(QStringLiteral("s3nha"))) });
+                          .arg(restauranteDois, partnerDigest(QStringLiteral("s3nha"))) });
     // Nothing is fetched again: the typed passwords stay, the restaurant lookup is off.
     QCOMPARE(edit("edtSenha")->text(), QStringLiteral("s3nha"));
     QVERIFY(!botao("btPesquisaRestaurante")->isEnabled());

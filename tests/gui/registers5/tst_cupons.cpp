@@ -4,12 +4,24 @@
 
 #include "ambiente5.h"
 #include "numedit.h"
+#include "programhost.h"
+#include "scriptedprompts.h"
+#include "untAguarde.h"
 #include "untControlarCupons.h"
+#include "untPrincipal.h"
 
+#include "untDM.h"
+
+#include <QAction>
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QStatusBar>
+#include <QToolButton>
+#include <QtTest>
 
-using mivo::test::ScriptedPrompts;
+using namespace mivo::test;
 using namespace reg5test;
 
 namespace
@@ -69,13 +81,13 @@ private:
     QString linha(const QString &id) const
     {
         const QStringList r
-            = sqlAdmin(QStringLiteral("select description, code, `limit`, price, expiration, once, "
+            = adminSql(QStringLiteral("select description, code, `limit`, price, expiration, once, "
                                       "restaurant_id, enabled from promocode where id = '%1'")
                            .arg(id));
         return r.isEmpty() ? QStringLiteral("(nenhuma linha)") : r.first();
     }
 
-    std::unique_ptr<Programa> programa;
+    std::unique_ptr<ProgramHost> programa;
     QPointer<TfrmControlarCupons> janela;
 };
 
@@ -83,32 +95,34 @@ void TstCupons::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("MIVO_TEST_STACK"), "needs the test stack");
     bool ok = false;
-    sqlAdmin(apagar
+    adminSql(apagar
             + QStringLiteral("insert into restaurant (id, name, city_id) values ('%1', "
                              "'Restaurante Reg5 Cupom', 'nenhuma');")
                   .arg(restaurante),
         &ok);
     QVERIFY(ok);
-    programa = std::make_unique<Programa>();
+    programa = std::make_unique<ProgramHost>();
+    QString erro;
+    QVERIFY2(programa->start(&erro), qPrintable(erro));
 }
 
 void TstCupons::cleanupTestCase()
 {
     programa.reset();
-    sqlAdmin(apagar);
+    adminSql(apagar);
 }
 
 void TstCupons::abrir()
 {
     ScriptedPrompts prompts;
     prompts.nextInputs.enqueue(QStringLiteral("1234"));
-    acao("ControlarCupons1")->trigger();
+    action("ControlarCupons1")->trigger();
     janela = frmPrincipal->janela<TfrmControlarCupons>();
 }
 
 void TstCupons::init()
 {
-    sqlAdmin(QStringLiteral("delete from promocode where id = '%1';"
+    adminSql(QStringLiteral("delete from promocode where id = '%1';"
                             "insert into promocode (id, description, code, `limit`, price, "
                             "expiration, once, restaurant_id, enabled) "
                             "values ('%1', 'REG5 Cupom velho', 'VELHO', 5, 1.00, %2, 0, '%3', 2);")
@@ -131,10 +145,10 @@ void TstCupons::cleanup()
 
 void TstCupons::buscar(const QString &id)
 {
-    Pesquisa vista;
-    responderPesquisa(escolherPor(QStringLiteral("id"), id), &vista);
+    LookupSeen vista;
+    answerLookup(pickBy(QStringLiteral("id"), id), &vista);
     tecla(Qt::Key_F3);
-    QVERIFY(vista.aberta);
+    QVERIFY(vista.opened);
 }
 
 void TstCupons::preencher(const QString &descricao, const QString &codigo, const QString &validade,
@@ -158,14 +172,14 @@ void TstCupons::opensOnlyWithToolsPassword()
 {
     ScriptedPrompts prompts;
     prompts.nextInputs.enqueue(QStringLiteral("12345"));
-    acao("ControlarCupons1")->trigger();
+    action("ControlarCupons1")->trigger();
     QVERIFY(!frmPrincipal->janela<TfrmControlarCupons>());
     QCOMPARE(prompts.inputs, QStringList { QStringLiteral("Informe sua senha:") });
     QCOMPARE(prompts.inputMasked, QList<bool> { true });
     QVERIFY(prompts.messages.isEmpty());
 
     prompts.nextInputs.enqueue(QStringLiteral("1234"));
-    acao("ControlarCupons1")->trigger();
+    action("ControlarCupons1")->trigger();
     janela = frmPrincipal->janela<TfrmControlarCupons>();
     QVERIFY(janela);
     QCOMPARE(janela->windowTitle(), QStringLiteral("Mivo - Controlar cupons"));
@@ -199,14 +213,14 @@ void TstCupons::insertThenShownAgain()
     // Found again, the day and the amounts come back as typed.
     tecla(Qt::Key_F2);
     tecla(Qt::Key_Escape);
-    Pesquisa vista;
-    responderPesquisa(escolherPor(QStringLiteral("id"), id), &vista);
+    LookupSeen vista;
+    answerLookup(pickBy(QStringLiteral("id"), id), &vista);
     tecla(Qt::Key_F3);
-    QCOMPARE(vista.rotulo, QStringLiteral(" Cupons MIVO"));
+    QCOMPARE(vista.label, QStringLiteral(" Cupons MIVO"));
     QCOMPARE(vista.sql, QStringLiteral("select *from promocode order by description"));
-    QVERIFY(vista.destino == janela->qrPes());
-    QVERIFY(vista.nomes.indexOf(QStringLiteral("REG5 Cupom d'Ouro \"já\""))
-        < vista.nomes.indexOf(QStringLiteral("REG5 Cupom velho")));
+    QVERIFY(vista.target == janela->qrPes());
+    QVERIFY(vista.names.indexOf(QStringLiteral("REG5 Cupom d'Ouro \"já\""))
+        < vista.names.indexOf(QStringLiteral("REG5 Cupom velho")));
     QCOMPARE(edit("edtDescricao")->text(), QStringLiteral("REG5 Cupom d'Ouro \"já\""));
     QCOMPARE(edit("edtValidade")->text(), QStringLiteral("31/12/2019"));
     QCOMPARE(numero("edtPreco")->valor(), 12.5);
@@ -342,14 +356,14 @@ void TstCupons::restaurantByF3InEditMode()
     preencher(QStringLiteral("REG5 Com restaurante"), QStringLiteral("UM"),
         QStringLiteral("01012030"), QStringLiteral("3"), QStringLiteral("7"));
     const QString comRestaurante = edit("edtID")->text();
-    Pesquisa vista;
-    responderPesquisa(escolherPor(QStringLiteral("id"), restaurante), &vista);
+    LookupSeen vista;
+    answerLookup(pickBy(QStringLiteral("id"), restaurante), &vista);
     tecla(Qt::Key_F3);
-    QVERIFY(vista.aberta);
-    QCOMPARE(vista.rotulo, QStringLiteral(" Restaurantes "));
+    QVERIFY(vista.opened);
+    QCOMPARE(vista.label, QStringLiteral(" Restaurantes "));
     QCOMPARE(vista.sql, QStringLiteral("select * from restaurant"));
-    QVERIFY(vista.destino == mivo::DM->qrPesOwner);
-    QCOMPARE(vista.ordem, QStringLiteral("name"));
+    QVERIFY(vista.target == mivo::DM->qrPesOwner);
+    QCOMPARE(vista.order, QStringLiteral("name"));
     QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Restaurante Reg5 Cupom"));
     QCOMPARE(janela->ModoEdicao(), QStringLiteral("I"));
     tecla(Qt::Key_F12);

@@ -1,50 +1,20 @@
 #pragma once
-// Test-side access to the running test stack: its env file, HTTP through libcurl (as the
-// desktop client does) and the admin database connection through the C API.
+// HTTP to the test stack's connector through libcurl, as the desktop client speaks it. The
+// stack itself (env, admin database) comes from tests/support.
+
+#include "stackdb.h"
+#include "teststack.h"
 
 #include <curl/curl.h>
-#include <mysql.h>
 
 #include <QByteArray>
-#include <QFile>
-#include <QMap>
 #include <QString>
 #include <QtTest>
 
 #include <functional>
-#include <stdexcept>
-#include <string>
 
 namespace stacktest
 {
-
-// KEY=VALUE lines of $MIVO_TEST_STACK/env.
-inline QMap<QString, QString> stackEnv()
-{
-    QMap<QString, QString> env;
-    const QByteArray dir = qgetenv("MIVO_TEST_STACK");
-    QFile f(QString::fromLocal8Bit(dir) + "/env");
-    if (dir.isEmpty() || !f.open(QIODevice::ReadOnly))
-        return env;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        int eq = line.indexOf('=');
-        if (eq > 0)
-            env.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
-    }
-    return env;
-}
-
-// A key of the stack's connector.ini, or the fallback when it is not set there.
-inline QString connectorSetting(
-    const QMap<QString, QString> &env, const QString &key, const QString &fallback)
-{
-    QFile f(env.value("MIVO_CONNECTOR_CONFIG"));
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith(key.toUtf8() + "="))
-                return QString::fromUtf8(line.mid(key.size() + 1)).trimmed();
-    return fallback;
-}
 
 struct Reply {
     CURLcode code = CURLE_OK;
@@ -159,61 +129,6 @@ private:
     CURL *curl_;
     QByteArray url_;
     Reply reply_;
-};
-
-// Admin connection to the stack's database (socket login), for setup and checks.
-class Db final
-{
-public:
-    explicit Db(const QMap<QString, QString> &env)
-        : mysql_(mysql_init(nullptr))
-    {
-        mysql_options(mysql_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        const QByteArray sock = env.value("MIVO_DB_SOCKET").toUtf8();
-        const QByteArray user = env.value("MIVO_DB_USER").toUtf8();
-        const QByteArray pass = env.value("MIVO_DB_PASSWORD").toUtf8();
-        const QByteArray name = env.value("MIVO_DB_NAME").toUtf8();
-        if (!mysql_real_connect(mysql_, "localhost", user.constData(), pass.constData(),
-                name.constData(), 0, sock.constData(), 0))
-            error_ = mysql_error(mysql_);
-    }
-    ~Db() { mysql_close(mysql_); }
-    Db(const Db &) = delete;
-    Db &operator=(const Db &) = delete;
-
-    QString error() const { return error_; }
-
-    bool exec(const QByteArray &sql)
-    {
-        if (mysql_real_query(mysql_, sql.constData(), sql.size()) != 0) {
-            error_ = mysql_error(mysql_);
-            return false;
-        }
-        if (MYSQL_RES *r = mysql_store_result(mysql_))
-            mysql_free_result(r);
-        return true;
-    }
-
-    // The first column of the first row as UTF-8 bytes; empty when there is none.
-    QByteArray scalar(const QByteArray &sql)
-    {
-        if (mysql_real_query(mysql_, sql.constData(), sql.size()) != 0) {
-            error_ = mysql_error(mysql_);
-            return {};
-        }
-        QByteArray v;
-        if (MYSQL_RES *r = mysql_store_result(mysql_)) {
-            if (MYSQL_ROW row = mysql_fetch_row(r))
-                if (row[0])
-                    v = QByteArray(row[0], qsizetype(mysql_fetch_lengths(r)[0]));
-            mysql_free_result(r);
-        }
-        return v;
-    }
-
-private:
-    MYSQL *mysql_;
-    QString error_;
 };
 
 } // namespace stacktest

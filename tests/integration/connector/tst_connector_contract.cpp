@@ -1,6 +1,7 @@
 // The statement contract of the connector, against the real service and database.
 #include "stackclient.h"
 
+using namespace mivo::test;
 using namespace stacktest;
 
 namespace
@@ -22,7 +23,7 @@ class TestConnectorContract final : public QObject
 
 private:
     QMap<QString, QString> env_;
-    std::unique_ptr<Db> db_;
+    std::unique_ptr<StackDb> db_;
     Http http_;
 
     QString url(const QString &token) const
@@ -46,8 +47,9 @@ private slots:
     {
         env_ = stackEnv();
         REQUIRE_STACK(env_);
-        db_ = std::make_unique<Db>(env_);
-        QVERIFY2(db_->error().isEmpty(), qPrintable(db_->error()));
+        db_ = std::make_unique<StackDb>();
+        QString error;
+        QVERIFY2(db_->openAsAdmin(&error), qPrintable(error));
         QVERIFY(db_->exec("delete from cities where id like 'conntest-%'"));
         QVERIFY(db_->exec("insert into cities (id, name, cep, enabled) values "
                           "('conntest-keep', 'Keep', 1, 1), "
@@ -310,7 +312,7 @@ private slots:
 
     void oversizedBodyRefused()
     {
-        const qint64 limit = connectorSetting(env_, "max_body_bytes", "4194304").toLongLong();
+        const qint64 limit = connectorSetting("max_body_bytes", "4194304").toLongLong();
         QByteArray sql = "delete from cities where id = 'conntest-keep' -- ";
         sql += QByteArray(limit + 1 - sql.size(), 'x');
         Http http;

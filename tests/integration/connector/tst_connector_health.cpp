@@ -1,10 +1,9 @@
 // /healthz follows the database going away and coming back; the connector keeps running.
 #include "stackclient.h"
 
-#include <QProcess>
-
 #include <csignal>
 
+using namespace mivo::test;
 using namespace stacktest;
 
 class TestConnectorHealth final : public QObject
@@ -15,15 +14,6 @@ private:
     QMap<QString, QString> env_;
     bool dbStopped_ = false;
 
-    bool stack(const QString &command)
-    {
-        const QString script = qEnvironmentVariable("MIVO_SOURCE_DIR") + "/scripts/teststack.sh";
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(script, { command, qEnvironmentVariable("MIVO_TEST_STACK") });
-        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit
-            && p.exitCode() == 0;
-    }
     Reply health()
     {
         Http http;
@@ -47,7 +37,7 @@ private slots:
     void cleanupTestCase()
     {
         if (dbStopped_)
-            stack("start-db"); // leave the stack as we found it
+            stackCommand("start-db"); // leave the stack as we found it
     }
 
     void followsTheDatabase()
@@ -59,7 +49,7 @@ private slots:
             QCOMPARE(statement("select 1 as x").body, QByteArray(R"([{"x":1}])"));
 
         dbStopped_ = true;
-        QVERIFY(stack("stop-db"));
+        QVERIFY(stackCommand("stop-db"));
         Reply down = health();
         QCOMPARE(down.code, CURLE_OK);
         QCOMPARE(down.status, 503L);
@@ -68,7 +58,7 @@ private slots:
         QVERIFY2(failed.body.startsWith(R"({"desktopStatus":"ERROR","message":)"),
             failed.body.constData());
 
-        QVERIFY(stack("start-db"));
+        QVERIFY(stackCommand("start-db"));
         dbStopped_ = false;
         QCOMPARE(health().status, 200L);
         // Every worker reconnects by itself; no statement fails for it.

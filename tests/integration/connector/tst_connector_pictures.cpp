@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+using namespace mivo::test;
 using namespace stacktest;
 
 namespace
@@ -168,7 +169,7 @@ private slots:
 
     void oversizedUploadStoresNothing()
     {
-        const qint64 limit = connectorSetting(env_, "max_image_bytes", "10485760").toLongLong();
+        const qint64 limit = connectorSetting("max_image_bytes", "10485760").toLongLong();
         const QStringList before = folder();
         Http http;
         const QByteArray name = freshName(".jpg");

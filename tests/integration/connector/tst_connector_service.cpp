@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+using namespace mivo::test;
 using namespace stacktest;
 
 class TestConnectorService final : public QObject

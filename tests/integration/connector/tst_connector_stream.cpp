@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 
+using namespace mivo::test;
 using namespace stacktest;
 
 namespace

@@ -2,11 +2,11 @@
 #include "helpers.h"
 #include "scriptedprompts.h"
 #include "settings.h"
+#include "teststack.h"
 #include "untConecta.h"
 #include "untDM.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QTcpServer>
@@ -15,23 +15,11 @@
 #include <QThread>
 
 using namespace mivo;
+using mivo::test::stackCommand;
+using mivo::test::stackDir;
 
 namespace
 {
-
-QString stackDir()
-{
-    return qEnvironmentVariable("MIVO_TEST_STACK");
-}
-
-bool stackCommand(const QString &command)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(qEnvironmentVariable("MIVO_SOURCE_DIR") + QStringLiteral("/scripts/teststack.sh"),
-        { command, stackDir() });
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 // Answers every request with the same raw HTTP response: for what the real connector
 // never sends (an empty body).

@@ -2,16 +2,16 @@
 // partner and owner digests built with the stack's own salts.
 // Demo rows carry name-based (version 5) GUIDs; rows other tests add do not, so the
 // checks below look at the demo rows only.
-#include "testdb.h"
+#include "stackdb.h"
+#include "teststack.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
 
-using namespace dbtest;
+using namespace mivo::test;
 
 namespace
 {
@@ -19,22 +19,17 @@ namespace
 const QString kDemo
     = "rlike '^[0-9A-F]{8}-[0-9A-F]{4}-5[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$'";
 
-QByteArray md5Hex(const QByteArray &text)
-{
-    return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
-}
-
 } // namespace
 
 class TestDbDemoData final : public QObject
 {
     Q_OBJECT
 
-    Connection db_;
+    StackDb db_;
 
-    Result run(const QString &sql)
+    DbResult run(const QString &sql)
     {
-        Result r = db_.exec(sql);
+        DbResult r = db_.exec(sql);
         if (!r.ok)
             qWarning("%s\n%s", qPrintable(r.error), qPrintable(sql));
         return r;
@@ -46,7 +41,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(openAsConnector(db_, &error), qPrintable(error));
+        QVERIFY2(db_.openAsConnector(&error), qPrintable(error));
     }
     void citiesAndNeighbourhoods();
     void restaurantsAndMenus();
@@ -64,8 +59,8 @@ void TestDbDemoData::citiesAndNeighbourhoods()
     QVERIFY(number("select count(*) from cities where id " + kDemo) >= 3);
     QVERIFY(number("select count(*) from cities where enabled = 0 and id " + kDemo) >= 1);
     QCOMPARE(number("select count(*) from cities where name = 'São Paulo' and id " + kDemo), 1);
-    const Result r = run("select c.name, count(n.id) from cities c left join neighborhoods n on "
-                         "n.city_id = c.id where c.enabled = 1 and c.id "
+    const DbResult r = run("select c.name, count(n.id) from cities c left join neighborhoods n on "
+                           "n.city_id = c.id where c.enabled = 1 and c.id "
         + kDemo + " group by c.id, c.name");
     QVERIFY(r.rows.size() >= 3);
     for (int i = 0; i < r.rows.size(); ++i)
@@ -79,7 +74,7 @@ void TestDbDemoData::restaurantsAndMenus()
         + kDemo;
     QVERIFY(number("select count(*) " + served) >= 8);
     // every served restaurant has hours, fees, a category and products
-    const Result r
+    const DbResult r
         = run("select r.name, (select count(*) from time_window t where t.restaurant_id = r.id), "
               "(select count(*) from restaurant_neighborhoods x where x.restaurant_id = r.id), "
               "(select count(*) from categories g where g.restaurant_id = r.id), "
@@ -111,7 +106,7 @@ void TestDbDemoData::restaurantsAndMenus()
 void TestDbDemoData::pictures()
 {
     const QDir folder(stackEnv().value("MIVO_PIC_DIR"));
-    const Result r = run("select img from products where id " + kDemo
+    const DbResult r = run("select img from products where id " + kDemo
         + " union select image from restaurant where id " + kDemo);
     QVERIFY(r.rows.size() > 20);
     const QRegularExpression name(
@@ -139,7 +134,7 @@ void TestDbDemoData::customers()
 void TestDbDemoData::orders()
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const Result statuses
+    const DbResult statuses
         = run("select status, count(*) from orders where id " + kDemo + " group by status");
     QStringList seen;
     for (int i = 0; i < statuses.rows.size(); ++i)
@@ -188,9 +183,10 @@ void TestDbDemoData::receipts()
     QCOMPARE(number("select count(*) from orders o where o.id " + kDemo
                  + " and (select count(*) from order_receipt t where t.order_id = o.id) <> 1"),
         0);
-    const Result r = run("select o.luck_number, t.columns32, t.columns48 from orders o inner join "
-                         "order_receipt t on t.order_id = o.id where o.id "
-        + kDemo);
+    const DbResult r
+        = run("select o.luck_number, t.columns32, t.columns48 from orders o inner join "
+              "order_receipt t on t.order_id = o.id where o.id "
+            + kDemo);
     QVERIFY(r.rows.size() > 1000);
     for (int i = 0; i < r.rows.size(); ++i) {
         for (int width : { 32, 48 }) {
@@ -229,8 +225,8 @@ void TestDbDemoData::digests()
     for (const QByteArray &salt : { s1, s2, s3 })
         QVERIFY2(QRegularExpression("^[0-9a-f]{32}$").match(QString::fromLatin1(salt)).hasMatch(),
             salt.constData());
-    const QByteArray digest = md5Hex(md5Hex(s1 + md5Hex(password.toLatin1()) + s2) + s3);
-    const Result r = run(sql);
+    const QByteArray digest = partnerDigest(password).toLatin1();
+    const DbResult r = run(sql);
     QVERIFY(r.rows.size() >= atLeast);
     for (int i = 0; i < r.rows.size(); ++i)
         QCOMPARE(r.text(i, 1).toLatin1(), digest);

@@ -1,11 +1,12 @@
 // Every statement text the desktop program sends runs against the real schema, through
 // the connector's account and session, with the values the program would put in it.
-#include "testdb.h"
+#include "stackdb.h"
+#include "teststack.h"
 
 #include <QDateTime>
 #include <QtTest>
 
-using namespace dbtest;
+using namespace mivo::test;
 
 namespace
 {
@@ -93,12 +94,12 @@ class TestDbStatements final : public QObject
 {
     Q_OBJECT
 
-    Connection db_;
+    StackDb db_;
 
-    Result run(const QString &sql) { return db_.exec(sql); }
+    DbResult run(const QString &sql) { return db_.exec(sql); }
     void mustRun(const QString &sql)
     {
-        const Result r = run(sql);
+        const DbResult r = run(sql);
         if (!r.ok)
             QFAIL(qPrintable(r.error + "\n" + sql));
     }
@@ -129,7 +130,7 @@ void TestDbStatements::removeTestRows()
 void TestDbStatements::initTestCase()
 {
     QString error;
-    QVERIFY2(openAsConnector(db_, &error), qPrintable(error));
+    QVERIFY2(db_.openAsConnector(&error), qPrintable(error));
     removeTestRows();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     mustRun("insert into cities (id, name, cep, enabled) values ('TDB-CITY-1', 'Cidade de Teste', "
@@ -510,7 +511,7 @@ void TestDbStatements::statements()
 {
     QFETCH(QString, sql);
     QFETCH(int, rows);
-    const Result r = run(sql);
+    const DbResult r = run(sql);
     QVERIFY2(r.ok, qPrintable(r.error + "\n" + sql));
     if (rows >= 0) {
         if (r.hasRows)
@@ -602,9 +603,9 @@ void TestDbStatements::storedValues()
     QFETCH(QString, write);
     QFETCH(QString, read);
     QFETCH(QString, expected);
-    const Result w = run(write);
+    const DbResult w = run(write);
     QVERIFY2(w.ok, qPrintable(w.error + "\n" + write));
-    const Result r = run(read);
+    const DbResult r = run(read);
     QVERIFY2(r.ok, qPrintable(r.error + "\n" + read));
     QCOMPARE(r.rows.size(), 1);
     QStringList cells;
@@ -643,18 +644,18 @@ void TestDbStatements::refused()
 {
     QFETCH(QString, sql);
     QFETCH(QString, unchanged);
-    const Result before = run(unchanged);
+    const DbResult before = run(unchanged);
     QVERIFY2(before.ok, qPrintable(before.error));
-    const Result r = run(sql);
+    const DbResult r = run(sql);
     QVERIFY2(!r.ok, qPrintable("accepted: " + sql));
-    const Result after = run(unchanged);
+    const DbResult after = run(unchanged);
     QVERIFY2(after.ok, qPrintable(after.error));
     QCOMPARE(after.rows, before.rows);
 }
 
 void TestDbStatements::monitor()
 {
-    const Result all = run(monitorText(""));
+    const DbResult all = run(monitorText(""));
     QVERIFY2(all.ok, qPrintable(all.error));
     QStringList ours;
     qint64 previous = 0;
@@ -670,7 +671,7 @@ void TestDbStatements::monitor()
     }
     QCOMPARE(ours, QStringList({ "TDB-ORD-3", "TDB-ORD-7" }));
 
-    const Result city = run(monitorText(kCity));
+    const DbResult city = run(monitorText(kCity));
     QVERIFY2(city.ok, qPrintable(city.error));
     QCOMPARE(city.columns,
         QStringList({ "id", "restaurant_id", "status", "total", "payment_type", "created_at",
@@ -685,7 +686,7 @@ void TestDbStatements::monitor()
 // statement window shows.
 void TestDbStatements::periodStatements()
 {
-    const Result daily = run(dailyStatement(kRest));
+    const DbResult daily = run(dailyStatement(kRest));
     QVERIFY2(daily.ok, qPrintable(daily.error));
     QCOMPARE(daily.rows.size(), 2);
     // 31/12/2019: 23:59:59 local (cash 90 + coupon 10) and 00:00:00 local (card 50)
@@ -698,7 +699,7 @@ void TestDbStatements::periodStatements()
     QCOMPARE(byDay.value("31/12/2019"), QString("150.00|2|90.00|50.00|10.00"));
     QCOMPARE(byDay.value("01/01/2020"), QString("100.00|1|0.00|100.00|0.00"));
 
-    const Result totals = run(totalsStatement(kRest));
+    const DbResult totals = run(totalsStatement(kRest));
     QVERIFY2(totals.ok, qPrintable(totals.error));
     QCOMPARE(QStringList({ totals.text(0, "total"), totals.text(0, "cupons"),
                  totals.text(0, "DINHEIRO"), totals.text(0, "CARTAO") }),
@@ -708,7 +709,7 @@ void TestDbStatements::periodStatements()
     const QString where = " from orders where restaurant_id = " + q(kRest)
         + " and created_at between " + kStart + " and " + kEnd + " and status = " + q("DELIVERED")
         + ";";
-    const Result commission = run(
+    const DbResult commission = run(
         "select sum(total)+SUM(promocode_price) as total, SUM(promocode_price)*" + q("5")
         + "/100 as cupons, sum(case WHEN payment_type = " + q("DELIVERY_CASH")
         + " THEN total ELSE 0 END)*" + q("5") + "/100 as DINHEIRO, sum(case when  payment_type = "
@@ -719,7 +720,7 @@ void TestDbStatements::periodStatements()
     QCOMPARE(commission.text(0, "CARTAO").toDouble(), 4.5);
 
     // a period without delivered orders sums to NULL (the window keeps its figures)
-    const Result empty = run(QString(totalsStatement("TDB-REST-2")));
+    const DbResult empty = run(QString(totalsStatement("TDB-REST-2")));
     QVERIFY2(empty.ok, qPrintable(empty.error));
     QCOMPARE(empty.text(0, "total"), QString("NULL"));
 }
@@ -727,7 +728,7 @@ void TestDbStatements::periodStatements()
 // The draw's lookup: one order by its luck number, with customer, restaurant and city.
 void TestDbStatements::luckNumber()
 {
-    const Result r = run(
+    const DbResult r = run(
         "select u.name as nome, u.phone as fone, o.restaurant_seq as pedido, r.name as "
         "restaurante, o.created_at as data, o.neighborhood as bairro, c.name as cidade, o.id as "
         "idpedido from orders o inner join user u on o.user_id = u.id inner join restaurant r on "
@@ -741,13 +742,14 @@ void TestDbStatements::luckNumber()
     QCOMPARE(r.text(0, "cidade"), QString("Cidade de Teste"));
     QCOMPARE(r.text(0, "pedido"), QString("1"));
 
-    const Result receipt = run("select id, order_id as ORDEM_ID, columns32 as TX32, columns48 as "
-                               "TX48 from order_receipt where order_id = "
+    const DbResult receipt = run("select id, order_id as ORDEM_ID, columns32 as TX32, columns48 as "
+                                 "TX48 from order_receipt where order_id = "
         + q(r.text(0, "idpedido")));
     QVERIFY2(receipt.ok, qPrintable(receipt.error));
     QCOMPARE(receipt.text(0, "TX48"), QString("PEDIDO 1\nTOTAL R$ 90,00"));
 
-    const Result none = run("select o.id from orders o where o.luck_number = " + q("' or '1'='1"));
+    const DbResult none
+        = run("select o.id from orders o where o.luck_number = " + q("' or '1'='1"));
     QVERIFY2(none.ok, qPrintable(none.error));
     QCOMPARE(none.rows.size(), 0);
 }

@@ -4,6 +4,7 @@
 #include "prompts.h"
 #include "scriptedprompts.h"
 #include "settings.h"
+#include "teststack.h"
 #include "untDM.h"
 
 #include <QBuffer>
@@ -17,23 +18,6 @@
 
 namespace
 {
-
-QString stackValue(const QString &key)
-{
-    QFile env(qEnvironmentVariable("MIVO_TEST_STACK") + "/env");
-    if (!env.open(QIODevice::ReadOnly))
-        return {};
-    while (!env.atEnd()) {
-        const QString line = QString::fromUtf8(env.readLine()).trimmed();
-        if (line.startsWith(key + '=')) {
-            QString v = line.mid(key.size() + 1);
-            if (v.size() >= 2 && (v.startsWith('"') || v.startsWith('\'')))
-                v = v.mid(1, v.size() - 2);
-            return v;
-        }
-    }
-    return {};
-}
 
 QImage wavePicture(int w, int h, int phase)
 {
@@ -97,7 +81,7 @@ void TestImageTransfer::initTestCase()
     qputenv("XDG_DATA_HOME", m_dir.filePath("data").toUtf8());
     QString error;
     QVERIFY2(mivo::settings().load(qEnvironmentVariable("MIVO_CONFIG"), &error), qPrintable(error));
-    m_picDir = stackValue("MIVO_PIC_DIR");
+    m_picDir = mivo::test::stackValue("MIVO_PIC_DIR");
     QVERIFY2(QFileInfo(m_picDir).isDir(), "MIVO_PIC_DIR of the test stack");
     mivo::installImageTransfer(m_dm);
 }
