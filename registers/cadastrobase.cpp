@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QResizeEvent>
 #include <QTabBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -387,6 +388,26 @@ bool TfrmCadastro::comAguarde(const QString &texto, const std::function<bool()> 
     if (frmAguarde)
         frmAguarde->fechar();
     return ok;
+}
+
+QString TfrmCadastro::nomeDoId(
+    const QString &sql, const QString &id, mivo::RecordSet *destino, bool *achou)
+{
+    if (achou)
+        *achou = false;
+    if (id.trimmed().isEmpty() || !destino || !mivo::DM)
+        return QString();
+    QString nome;
+    const bool ok = comAguarde(QString(), [&] {
+        QThread::msleep(50); // the popup gets painted before the fetch blocks
+        if (!mivo::DM->BuscarDados(QString(), destino, sql + mivo::QuotedSQL(id)))
+            return false;
+        nome = destino->asString(QStringLiteral("name"));
+        return true;
+    });
+    if (achou)
+        *achou = ok;
+    return nome;
 }
 
 // ---- commands

@@ -135,6 +135,11 @@ public:
     // Shows the wait popup, runs `fazer` and closes the popup in every case. An empty text
     // keeps the popup's text.
     static bool comAguarde(const QString &texto, const std::function<bool()> &fazer);
+    // The name behind a looked-up id: with the wait popup on screen (its text kept) and a short
+    // pause so it is painted, fetches `sql` followed by the quoted id into `destino`.
+    // Sets *achou (when given) to whether the fetch succeeded; the popup closes in every case.
+    static QString nomeDoId(
+        const QString &sql, const QString &id, mivo::RecordSet *destino, bool *achou = nullptr);
 
     // ---- edit controls
     static int tag(const QObject *controle);

@@ -1,7 +1,6 @@
 #include "untBairros.h"
 #include "ui_untBairros.h"
 
-#include "reg5apoio.h"
 #include "untPrincipal.h"
 
 #include "helpers.h"
@@ -51,7 +50,7 @@ void TfrmBairros::copiarRegistro(mivo::RecordSet *registro)
     const QString cidade = registro->asString(QStringLiteral("city_id"));
     setIdEscolhido(ui->edtCidade, cidade);
     bool achou = false;
-    const QString nome = reg5::nomeDoId(QStringLiteral("select * from cities where id = "), cidade,
+    const QString nome = nomeDoId(QStringLiteral("select * from cities where id = "), cidade,
         mivo::DM ? mivo::DM->qrCities : nullptr, &achou);
     if (achou)
         ui->edtCidade->setText(nome);

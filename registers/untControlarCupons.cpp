@@ -2,7 +2,6 @@
 #include "ui_untControlarCupons.h"
 
 #include "numedit.h"
-#include "reg5apoio.h"
 
 #include "helpers.h"
 #include "prompts.h"
@@ -184,7 +183,7 @@ void TfrmControlarCupons::copiarRegistro(mivo::RecordSet *registro)
     const QString restaurante = registro->asString(QStringLiteral("restaurant_id"));
     setIdEscolhido(ui->edtRestaurante, restaurante);
     bool achou = false;
-    const QString nome = reg5::nomeDoId(QStringLiteral("select * from restaurant where id = "),
+    const QString nome = nomeDoId(QStringLiteral("select * from restaurant where id = "),
         restaurante, mivo::DM ? mivo::DM->qrPesRestaurante : nullptr, &achou);
     if (achou)
         ui->edtRestaurante->setText(nome);

@@ -1,7 +1,7 @@
 #include "untParceiros.h"
 #include "ui_untParceiros.h"
 
-#include "reg5apoio.h"
+#include "senhaconta.h"
 
 #include "helpers.h"
 #include "recordset.h"
@@ -53,7 +53,7 @@ void TfrmParceiros::copiarRegistro(mivo::RecordSet *registro)
     const QString cidade = registro->asString(QStringLiteral("city_id"));
     setIdEscolhido(ui->edtRestaurante, cidade);
     bool achou = false;
-    const QString nome = reg5::nomeDoId(QStringLiteral("select * from cities where id = "), cidade,
+    const QString nome = nomeDoId(QStringLiteral("select * from cities where id = "), cidade,
         mivo::DM ? mivo::DM->qrCities : nullptr, &achou);
     if (achou)
         ui->edtRestaurante->setText(nome);
@@ -61,13 +61,13 @@ void TfrmParceiros::copiarRegistro(mivo::RecordSet *registro)
 
 bool TfrmParceiros::validarGravacao()
 {
-    return reg5::senhaAceita(ui->edtSenha, ui->edtSenha2, ModoEdicao() == QLatin1String("I"));
+    return senhaconta::aceita(ui->edtSenha, ui->edtSenha2, ModoEdicao() == QLatin1String("I"));
 }
 
 QString TfrmParceiros::sqlIncluir()
 {
     // validarGravacao has made sure a new account has a password.
-    m_senhaGravada = reg5::digestParaGravar(ui->edtSenha->text(), m_senhaGravada);
+    m_senhaGravada = senhaconta::digestParaGravar(ui->edtSenha->text(), m_senhaGravada);
     return sqlFormatado(
         QStringLiteral("insert into partners (id, name, email, phone, password, city_id) "
                        "values (%s, %s, %s, %s, %s, %s );"),
@@ -79,7 +79,7 @@ QString TfrmParceiros::sqlIncluir()
 QString TfrmParceiros::sqlAlterar()
 {
     // Without a new password the digest read by the search goes back unchanged.
-    m_senhaGravada = reg5::digestParaGravar(ui->edtSenha->text(), m_senhaGravada);
+    m_senhaGravada = senhaconta::digestParaGravar(ui->edtSenha->text(), m_senhaGravada);
     return sqlFormatado(
         QStringLiteral("update partners set name = %s, email = %s, phone = %s, password = %s, "
                        "city_id = %s where id = %s;"),

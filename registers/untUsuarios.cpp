@@ -1,7 +1,7 @@
 #include "untUsuarios.h"
 #include "ui_untUsuarios.h"
 
-#include "reg5apoio.h"
+#include "senhaconta.h"
 
 #include "helpers.h"
 #include "recordset.h"
@@ -52,7 +52,7 @@ void TfrmUsuarios::copiarRegistro(mivo::RecordSet *registro)
     const QString restaurante = registro->asString(QStringLiteral("restaurant_id"));
     setIdEscolhido(ui->edtRestaurante, restaurante);
     bool achou = false;
-    const QString nome = reg5::nomeDoId(QStringLiteral("select * from restaurant where id = "),
+    const QString nome = nomeDoId(QStringLiteral("select * from restaurant where id = "),
         restaurante, mivo::DM ? mivo::DM->qrPesRestaurante : nullptr, &achou);
     if (achou)
         ui->edtRestaurante->setText(nome);
@@ -66,13 +66,13 @@ void TfrmUsuarios::aposNovo()
 
 bool TfrmUsuarios::validarGravacao()
 {
-    return reg5::senhaAceita(ui->edtSenha, ui->edtSenha2, ModoEdicao() == QLatin1String("I"));
+    return senhaconta::aceita(ui->edtSenha, ui->edtSenha2, ModoEdicao() == QLatin1String("I"));
 }
 
 QString TfrmUsuarios::sqlIncluir()
 {
     // validarGravacao has made sure a new account has a password.
-    m_senhaGravada = reg5::digestParaGravar(ui->edtSenha->text(), m_senhaGravada);
+    m_senhaGravada = senhaconta::digestParaGravar(ui->edtSenha->text(), m_senhaGravada);
     return sqlFormatado(
         QStringLiteral("insert into owner (id, name, email, phone, password, active, type, "
                        "restaurant_id) values (%s, %s, %s, %s, %s, %s, %s, %s );"),
@@ -85,7 +85,7 @@ QString TfrmUsuarios::sqlIncluir()
 QString TfrmUsuarios::sqlAlterar()
 {
     // Without a new password the digest read by the search goes back unchanged.
-    m_senhaGravada = reg5::digestParaGravar(ui->edtSenha->text(), m_senhaGravada);
+    m_senhaGravada = senhaconta::digestParaGravar(ui->edtSenha->text(), m_senhaGravada);
     return sqlFormatado(
         QStringLiteral("update owner set name = %s, email = %s, phone = %s, password = %s, "
                        "active = %s, type = %s, restaurant_id = %s where id = %s;"),

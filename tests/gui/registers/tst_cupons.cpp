@@ -2,8 +2,8 @@
 // day as Unix seconds, amounts with a decimal comma, the refusals, the flags, the
 // restaurant choice, the keys and the status line.
 
-#include "ambiente5.h"
 #include "numedit.h"
+#include "operador.h"
 #include "programhost.h"
 #include "scriptedprompts.h"
 #include "untAguarde.h"
@@ -22,7 +22,7 @@
 #include <QtTest>
 
 using namespace mivo::test;
-using namespace reg5test;
+using namespace operador;
 
 namespace
 {
@@ -33,7 +33,7 @@ const QString cupomVelho = QStringLiteral("5E5E0005-D000-4000-8000-0000000000C1"
 const QString fimDe2019 = QStringLiteral("1577847599");
 
 const QString apagar = QStringLiteral(
-    "delete from promocode where id like '5E5E0005-D000-%' or description like 'REG5 %';"
+    "delete from promocode where id like '5E5E0005-D000-%' or description like 'CADTESTE %';"
     "delete from restaurant where id like '5E5E0005-D000-%';");
 
 } // namespace
@@ -97,7 +97,7 @@ void TstCupons::initTestCase()
     bool ok = false;
     adminSql(apagar
             + QStringLiteral("insert into restaurant (id, name, city_id) values ('%1', "
-                             "'Restaurante Reg5 Cupom', 'nenhuma');")
+                             "'Restaurante Cadteste Cupom', 'nenhuma');")
                   .arg(restaurante),
         &ok);
     QVERIFY(ok);
@@ -122,11 +122,12 @@ void TstCupons::abrir()
 
 void TstCupons::init()
 {
-    adminSql(QStringLiteral("delete from promocode where id = '%1';"
-                            "insert into promocode (id, description, code, `limit`, price, "
-                            "expiration, once, restaurant_id, enabled) "
-                            "values ('%1', 'REG5 Cupom velho', 'VELHO', 5, 1.00, %2, 0, '%3', 2);")
-                 .arg(cupomVelho, fimDe2019, restaurante));
+    adminSql(
+        QStringLiteral("delete from promocode where id = '%1';"
+                       "insert into promocode (id, description, code, `limit`, price, "
+                       "expiration, once, restaurant_id, enabled) "
+                       "values ('%1', 'CADTESTE Cupom velho', 'VELHO', 5, 1.00, %2, 0, '%3', 2);")
+            .arg(cupomVelho, fimDe2019, restaurante));
     if (QTest::currentTestFunction() != QByteArrayLiteral("opensOnlyWithToolsPassword")) {
         abrir();
         QVERIFY(janela);
@@ -194,11 +195,11 @@ void TstCupons::opensOnlyWithToolsPassword()
 void TstCupons::insertThenShownAgain()
 {
     ScriptedPrompts prompts;
-    preencher(QStringLiteral("REG5 Cupom d'Ouro \"já\""), QStringLiteral("reg5ouro"),
+    preencher(QStringLiteral("CADTESTE Cupom d'Ouro \"já\""), QStringLiteral("cadtesteouro"),
         QStringLiteral("31122019"), QStringLiteral("12,50"), QStringLiteral("10"));
     const QString id = edit("edtID")->text();
     QCOMPARE(id.size(), 36);
-    QCOMPARE(edit("edtCupom")->text(), QStringLiteral("REG5OURO")); // capitals as typed
+    QCOMPARE(edit("edtCupom")->text(), QStringLiteral("CADTESTEOURO")); // capitals as typed
     QCOMPARE(edit("edtValidade")->text(), QStringLiteral("31/12/2019"));
     QVERIFY(caixa("cbAtivo")->isChecked() && caixa("cbOnce")->isChecked());
     QVERIFY(edit("edtRestaurante")->isReadOnly()); // only chosen, never typed
@@ -206,7 +207,8 @@ void TstCupons::insertThenShownAgain()
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
     QCOMPARE(frmAguarde->texto(), QStringLiteral("Novo cupom incluído com sucesso"));
     QCOMPARE(linha(id),
-        QStringLiteral("REG5 Cupom d'Ouro \"já\"\tREG5OURO\t10\t12.50\t%1\t1\t\t1").arg(fimDe2019));
+        QStringLiteral("CADTESTE Cupom d'Ouro \"já\"\tCADTESTEOURO\t10\t12.50\t%1\t1\t\t1")
+            .arg(fimDe2019));
     QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
     QCOMPARE(janela->focusWidget(), edit("edtDescricao"));
 
@@ -219,9 +221,9 @@ void TstCupons::insertThenShownAgain()
     QCOMPARE(vista.label, QStringLiteral(" Cupons MIVO"));
     QCOMPARE(vista.sql, QStringLiteral("select *from promocode order by description"));
     QVERIFY(vista.target == janela->qrPes());
-    QVERIFY(vista.names.indexOf(QStringLiteral("REG5 Cupom d'Ouro \"já\""))
-        < vista.names.indexOf(QStringLiteral("REG5 Cupom velho")));
-    QCOMPARE(edit("edtDescricao")->text(), QStringLiteral("REG5 Cupom d'Ouro \"já\""));
+    QVERIFY(vista.names.indexOf(QStringLiteral("CADTESTE Cupom d'Ouro \"já\""))
+        < vista.names.indexOf(QStringLiteral("CADTESTE Cupom velho")));
+    QCOMPARE(edit("edtDescricao")->text(), QStringLiteral("CADTESTE Cupom d'Ouro \"já\""));
     QCOMPARE(edit("edtValidade")->text(), QStringLiteral("31/12/2019"));
     QCOMPARE(numero("edtPreco")->valor(), 12.5);
     QCOMPARE(numero("edtPreco")->text(), QStringLiteral("R$ 12,50"));
@@ -240,7 +242,7 @@ void TstCupons::refusals_data()
     QTest::addColumn<QString>("quantidade");
     QTest::addColumn<QString>("mensagem");
     QTest::addColumn<QString>("foco");
-    const QString d = QStringLiteral("REG5 Recusado");
+    const QString d = QStringLiteral("CADTESTE Recusado");
     QTest::newRow("31/02/2019") << d << "31022019"
                                 << "5"
                                 << "1"
@@ -312,7 +314,7 @@ void TstCupons::updateKeepsUnclickedFlags()
 {
     ScriptedPrompts prompts;
     buscar(cupomVelho);
-    QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Restaurante Reg5 Cupom"));
+    QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Restaurante Cadteste Cupom"));
     QVERIFY(caixa("cbAtivo")->isChecked());
     QVERIFY(!caixa("cbOnce")->isChecked());
     QCOMPARE(janela->flagAtivo(), 2);
@@ -324,7 +326,7 @@ void TstCupons::updateKeepsUnclickedFlags()
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
     QCOMPARE(frmAguarde->texto(), QStringLiteral("Alterado com sucesso"));
     QCOMPARE(linha(cupomVelho),
-        QStringLiteral("REG5 Cupom velho\tVELHO\t5\t12.50\t%1\t0\t%2\t2")
+        QStringLiteral("CADTESTE Cupom velho\tVELHO\t5\t12.50\t%1\t0\t%2\t2")
             .arg(fimDe2019, restaurante));
 
     // Clicked boxes: 2 becomes 0, 0 becomes 1; a second click on Ativo gives 1, not 2.
@@ -345,7 +347,7 @@ void TstCupons::restaurantByF3InEditMode()
     ScriptedPrompts prompts;
     // After New the restaurant of the coupon shown before is gone: it stores ''.
     buscar(cupomVelho);
-    preencher(QStringLiteral("REG5 Sem restaurante"), QStringLiteral("TODOS"),
+    preencher(QStringLiteral("CADTESTE Sem restaurante"), QStringLiteral("TODOS"),
         QStringLiteral("01012030"), QStringLiteral("3"), QStringLiteral("7"));
     QVERIFY(edit("edtRestaurante")->text().isEmpty());
     const QString semRestaurante = edit("edtID")->text();
@@ -353,7 +355,7 @@ void TstCupons::restaurantByF3InEditMode()
     QCOMPARE(linha(semRestaurante).section('\t', 6, 6), QString());
 
     // F3 in edit mode is the restaurant lookup.
-    preencher(QStringLiteral("REG5 Com restaurante"), QStringLiteral("UM"),
+    preencher(QStringLiteral("CADTESTE Com restaurante"), QStringLiteral("UM"),
         QStringLiteral("01012030"), QStringLiteral("3"), QStringLiteral("7"));
     const QString comRestaurante = edit("edtID")->text();
     LookupSeen vista;
@@ -364,7 +366,7 @@ void TstCupons::restaurantByF3InEditMode()
     QCOMPARE(vista.sql, QStringLiteral("select * from restaurant"));
     QVERIFY(vista.target == mivo::DM->qrPesOwner);
     QCOMPARE(vista.order, QStringLiteral("name"));
-    QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Restaurante Reg5 Cupom"));
+    QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Restaurante Cadteste Cupom"));
     QCOMPARE(janela->ModoEdicao(), QStringLiteral("I"));
     tecla(Qt::Key_F12);
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));

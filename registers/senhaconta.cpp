@@ -1,37 +1,19 @@
-#include "reg5apoio.h"
+#include "senhaconta.h"
 
-#include "cadastrobase.h"
 #include "untAguarde.h"
 
-#include "helpers.h"
-#include "recordset.h"
 #include "untDM.h"
 
 #include <QLineEdit>
 #include <QThread>
 
-namespace reg5
+namespace senhaconta
 {
 
-QString nomeDoId(const QString &sql, const QString &id, mivo::RecordSet *destino, bool *achou)
+namespace
 {
-    if (achou)
-        *achou = false;
-    if (id.trimmed().isEmpty() || !destino || !mivo::DM)
-        return QString();
-    QString nome;
-    const bool ok = TfrmCadastro::comAguarde(QString(), [&] {
-        QThread::msleep(50); // the popup gets painted before the fetch blocks
-        if (!mivo::DM->BuscarDados(QString(), destino, sql + mivo::QuotedSQL(id)))
-            return false;
-        nome = destino->asString(QStringLiteral("name"));
-        return true;
-    });
-    if (achou)
-        *achou = ok;
-    return nome;
-}
 
+// A notice in the wait popup for 800 ms; the program does not respond meanwhile.
 void avisoRapido(const QString &texto)
 {
     if (!frmAguarde)
@@ -41,7 +23,9 @@ void avisoRapido(const QString &texto)
     frmAguarde->fechar();
 }
 
-bool senhaAceita(QLineEdit *senha, QLineEdit *confirmacao, bool novaConta)
+} // namespace
+
+bool aceita(QLineEdit *senha, QLineEdit *confirmacao, bool novaConta)
 {
     QString aviso;
     if (senha->text() != confirmacao->text())
@@ -62,4 +46,4 @@ QString digestParaGravar(const QString &senha, const QString &gravada)
     return mivo::DM->GerarHashSenha(senha); // the password as typed, blanks included
 }
 
-} // namespace reg5
+} // namespace senhaconta

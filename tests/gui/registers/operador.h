@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
-namespace reg5test
+namespace operador
 {
 
 // The first column of the first row the database admin reads, or "(nenhuma linha)".
@@ -53,4 +53,4 @@ inline void apagarCampo(QLineEdit *campo)
     QTest::keyClick(campo, Qt::Key_Backspace);
 }
 
-} // namespace reg5test
+} // namespace operador

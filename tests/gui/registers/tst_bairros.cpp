@@ -1,6 +1,6 @@
 // The neighbourhoods register driven as an operator does, against the test stack.
 
-#include "ambiente5.h"
+#include "operador.h"
 #include "programhost.h"
 #include "scriptedprompts.h"
 #include "untAguarde.h"
@@ -18,7 +18,7 @@
 #include <QtTest>
 
 using namespace mivo::test;
-using namespace reg5test;
+using namespace operador;
 
 namespace
 {
@@ -79,9 +79,9 @@ void TstBairros::initTestCase()
     bool ok = false;
     adminSql(apagar
             + QStringLiteral("insert into cities (id, name, cep, enabled) values "
-                             "('%1', 'Cidade Reg5 Atual', 61000001, 1), "
-                             "('%2', 'Cidade Reg5 Outra', 61000002, 1), "
-                             "('%3', 'Cidade Reg5 Fechada', 61000003, 0);"
+                             "('%1', 'Cidade Cadteste Atual', 61000001, 1), "
+                             "('%2', 'Cidade Cadteste Outra', 61000002, 1), "
+                             "('%3', 'Cidade Cadteste Fechada', 61000003, 0);"
                              "insert into neighborhoods (id, name, city_id) values "
                              "('%4', 'Zumbi', '%1'), ('%5', 'Aldeia', '%1'), "
                              "('%6', 'Mangueira', '%1'), ('%7', 'Bairro da Outra', '%2');")
@@ -171,7 +171,7 @@ void TstBairros::searchListsCurrentCityAlphabetically()
     // The choice fills the window; the city's name is fetched for its id.
     QCOMPARE(edit("edtID")->text(), bairroM);
     QCOMPARE(edit("edtNome")->text(), QStringLiteral("Mangueira"));
-    QCOMPARE(edit("edtCidade")->text(), QStringLiteral("Cidade Reg5 Atual"));
+    QCOMPARE(edit("edtCidade")->text(), QStringLiteral("Cidade Cadteste Atual"));
     QCOMPARE(TfrmCadastro::idEscolhido(edit("edtCidade")), cidadeAtual);
     QCOMPARE(janela->focusWidget(), edit("edtNome"));
     QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
@@ -205,9 +205,9 @@ void TstBairros::newInAnotherEnabledCity()
     QCOMPARE(vista.label, QStringLiteral(" Cidades "));
     QCOMPARE(vista.sql, QStringLiteral("select * from cities where enabled = 1"));
     QCOMPARE(vista.order, QStringLiteral("name"));
-    QVERIFY(vista.names.contains(QStringLiteral("Cidade Reg5 Outra")));
-    QVERIFY(!vista.names.contains(QStringLiteral("Cidade Reg5 Fechada")));
-    QCOMPARE(edit("edtCidade")->text(), QStringLiteral("Cidade Reg5 Outra"));
+    QVERIFY(vista.names.contains(QStringLiteral("Cidade Cadteste Outra")));
+    QVERIFY(!vista.names.contains(QStringLiteral("Cidade Cadteste Fechada")));
+    QCOMPARE(edit("edtCidade")->text(), QStringLiteral("Cidade Cadteste Outra"));
 
     digitar(edit("edtNome"), QStringLiteral("Pau d'Arco"));
     tecla(Qt::Key_F10); // not the store key
@@ -238,7 +238,7 @@ void TstBairros::requiredFields_data()
     QTest::addColumn<QString>("foco");
     QTest::newRow("no name") << true << QString()
                              << QStringLiteral("Campo obtigatório: Nome do usuário") << "edtNome";
-    QTest::newRow("no city") << false << QStringLiteral("Vila Reg5")
+    QTest::newRow("no city") << false << QStringLiteral("Vila Cadteste")
                              << QStringLiteral("Campo obtigatório: Restaurante") << "edtCidade";
     QTest::newRow("blank name is a name")
         << false << QStringLiteral(" ") << QStringLiteral("Campo obtigatório: Restaurante")

@@ -2,7 +2,7 @@
 // test stack: password rules, the phone mask, the owner's flags, the restaurant choice,
 // and a partner made here logging in.
 
-#include "ambiente5.h"
+#include "operador.h"
 #include "programhost.h"
 #include "scriptedprompts.h"
 #include "untAguarde.h"
@@ -25,12 +25,12 @@
 #include <QtTest>
 
 using namespace mivo::test;
-using namespace reg5test;
+using namespace operador;
 
 namespace
 {
 
-// Rows of this test only; the forms' new rows are named "REG5 ...".
+// Rows of this test only; the forms' new rows are named "CADTESTE ...".
 const QString cidadeFechada = QStringLiteral("5E5E0005-C000-4000-8000-000000000001");
 const QString cidadeOutra = QStringLiteral("5E5E0005-C000-4000-8000-000000000002");
 const QString restauranteUm = QStringLiteral("5E5E0005-C000-4000-8000-0000000000A1");
@@ -39,11 +39,11 @@ const QString parceiro = QStringLiteral("5E5E0005-C000-4000-8000-0000000000B1");
 const QString dono = QStringLiteral("5E5E0005-C000-4000-8000-0000000000C1");
 const QString senhaVelha = QStringLiteral("velha-senha");
 
-const QString apagar
-    = QStringLiteral("delete from partners where id like '5E5E0005-C000-%' or name like 'REG5 %';"
-                     "delete from owner where id like '5E5E0005-C000-%' or name like 'REG5 %';"
-                     "delete from restaurant where id like '5E5E0005-C000-%';"
-                     "delete from cities where id like '5E5E0005-C000-%';");
+const QString apagar = QStringLiteral(
+    "delete from partners where id like '5E5E0005-C000-%' or name like 'CADTESTE %';"
+    "delete from owner where id like '5E5E0005-C000-%' or name like 'CADTESTE %';"
+    "delete from restaurant where id like '5E5E0005-C000-%';"
+    "delete from cities where id like '5E5E0005-C000-%';");
 
 enum class Forma { Parceiros, Usuarios };
 
@@ -100,12 +100,12 @@ void TstContas::initTestCase()
     QVERIFY2(!qEnvironmentVariableIsEmpty("MIVO_TEST_STACK"), "needs the test stack");
     bool ok = false;
     adminSql(apagar
-            + QStringLiteral(
-                "insert into cities (id, name, cep, enabled) values "
-                "('%1', 'Cidade Reg5 Fechada', 62000001, 0), "
-                "('%2', 'Cidade Reg5 Aberta', 62000002, 1);"
-                "insert into restaurant (id, name, city_id) values "
-                "('%3', 'Restaurante Reg5 Um', '%1'), ('%4', 'Restaurante Reg5 Dois', '%2');")
+            + QStringLiteral("insert into cities (id, name, cep, enabled) values "
+                             "('%1', 'Cidade Cadteste Fechada', 62000001, 0), "
+                             "('%2', 'Cidade Cadteste Aberta', 62000002, 1);"
+                             "insert into restaurant (id, name, city_id) values "
+                             "('%3', 'Restaurante Cadteste Um', '%1'), ('%4', 'Restaurante "
+                             "Cadteste Dois', '%2');")
                   .arg(cidadeFechada, cidadeOutra, restauranteUm, restauranteDois),
         &ok);
     QVERIFY(ok);
@@ -157,7 +157,7 @@ void TstContas::novaConta(Forma forma, const QString &nome)
     tecla(Qt::Key_F2);
     QCOMPARE(janela->ModoEdicao(), QStringLiteral("I"));
     digitar(edit("edtNome"), nome);
-    digitar(edit("edtEmail"), QStringLiteral("reg5@exemplo.com.br"));
+    digitar(edit("edtEmail"), QStringLiteral("cadteste@exemplo.com.br"));
     if (forma == Forma::Parceiros) {
         answerLookup(pickBy(QStringLiteral("id"), cidadeFechada));
         botao("btPesquisaCidade")->click();
@@ -172,9 +172,9 @@ void TstContas::searchesAndLooks()
     adminSql(QStringLiteral(
         "delete from partners where id = '%1'; delete from owner where id = '%2';"
         "insert into partners (id, name, email, phone, password, city_id) values "
-        "('%1', 'REG5 ANTIGO', 'antigo@x.com', '85999990000', '%3', '%4');"
+        "('%1', 'CADTESTE ANTIGO', 'antigo@x.com', '85999990000', '%3', '%4');"
         "insert into owner (id, name, email, phone, password, active, type, restaurant_id) values "
-        "('%2', 'REG5 Dono', 'dono@x.com', '85988887777', '%3', 1, 0, '%5');")
+        "('%2', 'CADTESTE Dono', 'dono@x.com', '85988887777', '%3', 1, 0, '%5');")
                  .arg(parceiro, dono, partnerDigest(senhaVelha), cidadeFechada, restauranteUm));
 
     abrir(Forma::Parceiros);
@@ -195,10 +195,10 @@ void TstContas::searchesAndLooks()
             "select name, email, password, phone, city_id, id from partners order by name "));
     QVERIFY(vista.target == mivo::DM->qrPespartners);
     QVERIFY(vista.names.contains(QStringLiteral("FORTALEZA"))); // every city's partners
-    QCOMPARE(edit("edtNome")->text(), QStringLiteral("REG5 ANTIGO"));
+    QCOMPARE(edit("edtNome")->text(), QStringLiteral("CADTESTE ANTIGO"));
     QCOMPARE(edit("edtEmail")->text(), QStringLiteral("antigo@x.com"));
     QCOMPARE(edit("edtFone")->text(), QStringLiteral("(85) 9.9999-0000"));
-    QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Cidade Reg5 Fechada"));
+    QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Cidade Cadteste Fechada"));
     QVERIFY(edit("edtSenha")->text().isEmpty() && edit("edtSenha2")->text().isEmpty());
     QCOMPARE(janela->focusWidget(), edit("edtNome"));
     // The city lookup offers every city, served or not.
@@ -208,9 +208,9 @@ void TstContas::searchesAndLooks()
     botao("btPesquisaCidade")->click();
     QCOMPARE(cidades.label, QStringLiteral(" Cidades "));
     QCOMPARE(cidades.sql, QStringLiteral("select * from cities"));
-    QVERIFY(cidades.names.contains(QStringLiteral("Cidade Reg5 Fechada")));
-    QCOMPARE(
-        edit("edtRestaurante")->text(), QStringLiteral("Cidade Reg5 Fechada")); // cancelled: kept
+    QVERIFY(cidades.names.contains(QStringLiteral("Cidade Cadteste Fechada")));
+    QCOMPARE(edit("edtRestaurante")->text(),
+        QStringLiteral("Cidade Cadteste Fechada")); // cancelled: kept
     tecla(Qt::Key_Escape);
     tecla(Qt::Key_Escape);
     QTRY_VERIFY(!janela);
@@ -230,9 +230,9 @@ void TstContas::searchesAndLooks()
     QCOMPARE(donos.sql, QStringLiteral("select * from owner order by name "));
     QVERIFY(donos.target == mivo::DM->qrPesOwners);
     QCOMPARE(donos.order, QStringLiteral("name"));
-    QCOMPARE(edit("edtNome")->text(), QStringLiteral("REG5 Dono"));
+    QCOMPARE(edit("edtNome")->text(), QStringLiteral("CADTESTE Dono"));
     QCOMPARE(edit("edtFone")->text(), QStringLiteral("(85) 9.8888-7777"));
-    QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Restaurante Reg5 Um"));
+    QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Restaurante Cadteste Um"));
     QVERIFY(campo<QCheckBox>("cbAtivo")->isChecked()
         && !campo<QCheckBox>("cbProprietario")->isChecked());
     // F3 reaches only the search: in edit mode it does not open the restaurant lookup.
@@ -290,18 +290,19 @@ void TstContas::passwordRules()
     QFETCH(QString, aviso);
     QFETCH(QString, gravada);
 
-    adminSql(QStringLiteral("delete from partners where id = '%1' or name like 'REG5 %'; delete "
-                            "from owner where id = '%2' or name like 'REG5 %';"
-                            "insert into partners (id, name, phone, password, city_id) values "
-                            "('%1', 'REG5 ANTIGO', '', '%3', '%4');"
-                            "insert into owner (id, name, password, active, type, restaurant_id) "
-                            "values ('%2', 'REG5 Dono', '%3', 1, 0, '%5');")
-                 .arg(parceiro, dono, partnerDigest(senhaVelha), cidadeFechada, restauranteUm));
+    adminSql(
+        QStringLiteral("delete from partners where id = '%1' or name like 'CADTESTE %'; delete "
+                       "from owner where id = '%2' or name like 'CADTESTE %';"
+                       "insert into partners (id, name, phone, password, city_id) values "
+                       "('%1', 'CADTESTE ANTIGO', '', '%3', '%4');"
+                       "insert into owner (id, name, password, active, type, restaurant_id) "
+                       "values ('%2', 'CADTESTE Dono', '%3', 1, 0, '%5');")
+            .arg(parceiro, dono, partnerDigest(senhaVelha), cidadeFechada, restauranteUm));
     ScriptedPrompts prompts;
     abrir(forma);
     QString id;
     if (nova) {
-        novaConta(forma, QStringLiteral("REG5 SENHA"));
+        novaConta(forma, QStringLiteral("CADTESTE SENHA"));
         id = edit("edtID")->text();
     } else {
         buscar(idExistente(forma));
@@ -331,7 +332,8 @@ void TstContas::passwordRules()
     QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
     QCOMPARE(linha,
         partnerDigest(gravada)
-            + (nova ? QStringLiteral("|reg5@exemplo.com.br") : QStringLiteral("|trocado@x.com")));
+            + (nova ? QStringLiteral("|cadteste@exemplo.com.br")
+                    : QStringLiteral("|trocado@x.com")));
 }
 
 void TstContas::phoneThroughMask_data()
@@ -346,7 +348,7 @@ void TstContas::phoneThroughMask()
     QFETCH(Forma, forma);
     ScriptedPrompts prompts;
     abrir(forma);
-    novaConta(forma, QStringLiteral("REG5 FONE"));
+    novaConta(forma, QStringLiteral("CADTESTE FONE"));
     const QString id = edit("edtID")->text();
     digitar(edit("edtFone"), QStringLiteral("88999991234"));
     QCOMPARE(edit("edtFone")->text(), QStringLiteral("(88) 9.9999-1234"));
@@ -395,7 +397,7 @@ void TstContas::ownerFlags()
     QFETCH(QString, esperado);
     adminSql(QStringLiteral("delete from owner where id = '%1';"
                             "insert into owner (id, name, password, active, type, restaurant_id) "
-                            "values ('%1', 'REG5 Dono', 'x', %2, %3, '%4');")
+                            "values ('%1', 'CADTESTE Dono', 'x', %2, %3, '%4');")
                  .arg(dono)
                  .arg(ativoGravado)
                  .arg(tipoGravado)
@@ -424,19 +426,19 @@ void TstContas::newOwnerNeedsRestaurant()
 {
     adminSql(QStringLiteral("delete from owner where id = '%1';"
                             "insert into owner (id, name, password, active, type, restaurant_id) "
-                            "values ('%1', 'REG5 Dono', 'x', 0, 1, '%2');")
+                            "values ('%1', 'CADTESTE Dono', 'x', 0, 1, '%2');")
                  .arg(dono, restauranteUm));
     ScriptedPrompts prompts;
     abrir(Forma::Usuarios);
     buscar(dono);
-    QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Restaurante Reg5 Um"));
+    QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Restaurante Cadteste Um"));
 
     tecla(Qt::Key_F2);
     const QString id = edit("edtID")->text();
     QVERIFY(edit("edtRestaurante")->text().isEmpty());
     QVERIFY(campo<QCheckBox>("cbAtivo")->isChecked());
     QVERIFY(!campo<QCheckBox>("cbProprietario")->isChecked());
-    digitar(edit("edtNome"), QStringLiteral("REG5 Novo Dono"));
+    digitar(edit("edtNome"), QStringLiteral("CADTESTE Novo Dono"));
     digitar(edit("edtSenha"), QStringLiteral("s3nha"));
     digitar(edit("edtSenha2"), QStringLiteral("s3nha"));
     tecla(Qt::Key_F12);
@@ -453,9 +455,9 @@ void TstContas::newOwnerNeedsRestaurant()
     QCOMPARE(vista.sql, QStringLiteral("select * from restaurant"));
     QVERIFY(vista.target == mivo::DM->qrPesOwner);
     QCOMPARE(vista.order, QStringLiteral("name"));
-    QVERIFY(vista.names.contains(QStringLiteral("Restaurante Reg5 Um"))
+    QVERIFY(vista.names.contains(QStringLiteral("Restaurante Cadteste Um"))
         && vista.names.contains(QStringLiteral("Pizzaria Bella Napoli")));
-    QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Restaurante Reg5 Dois"));
+    QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Restaurante Cadteste Dois"));
     prompts.clear();
     tecla(Qt::Key_F12);
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
@@ -463,7 +465,7 @@ void TstContas::newOwnerNeedsRestaurant()
     QCOMPARE(adminSql(QStringLiteral(
                  "select name, active, type, restaurant_id, password from owner where id = '%1'")
                           .arg(id)),
-        QStringList { QStringLiteral("REG5 Novo Dono\t1\t0\t%1\t%2")
+        QStringList { QStringLiteral("CADTESTE Novo Dono\t1\t0\t%1\t%2")
                           .arg(restauranteDois, partnerDigest(QStringLiteral("s3nha"))) });
     // Nothing is fetched again: the typed passwords stay, the restaurant lookup is off.
     QCOMPARE(edit("edtSenha")->text(), QStringLiteral("s3nha"));
@@ -474,8 +476,8 @@ void TstContas::partnerMadeHereLogsIn()
 {
     ScriptedPrompts prompts;
     abrir(Forma::Parceiros);
-    novaConta(Forma::Parceiros, QStringLiteral("REG5 LOGIN"));
-    QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Cidade Reg5 Fechada"));
+    novaConta(Forma::Parceiros, QStringLiteral("CADTESTE LOGIN"));
+    QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Cidade Cadteste Fechada"));
     digitar(edit("edtSenha"), QStringLiteral("Entra-Aqui9"));
     digitar(edit("edtSenha2"), QStringLiteral("Entra-Aqui9"));
     tecla(Qt::Key_F12);
@@ -487,7 +489,7 @@ void TstContas::partnerMadeHereLogsIn()
     senha.show();
     QVERIFY(QTest::qWaitForWindowExposed(&senha));
     QTest::keyClicks(
-        senha.findChild<QLineEdit *>(QStringLiteral("Edit1")), QStringLiteral("reg5 login"));
+        senha.findChild<QLineEdit *>(QStringLiteral("Edit1")), QStringLiteral("cadteste login"));
     QTest::keyClicks(
         senha.findChild<QLineEdit *>(QStringLiteral("Edit2")), QStringLiteral("Entra-Aqui9"));
     senha.findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
