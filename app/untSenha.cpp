@@ -2,6 +2,7 @@
 #include "ui_untSenha.h"
 
 #include "encerrar.h"
+#include "maiusculas.h"
 #include "untPrincipal.h"
 
 #include "helpers.h"
@@ -92,12 +93,7 @@ void TfrmSenha::pintarCampo(QWidget *campo, bool comFoco)
 void TfrmSenha::Edit1Change(const QString &texto)
 {
     // Typed letters become upper case, as the name is looked up.
-    const QString maiusculas = texto.toUpper();
-    if (maiusculas == texto)
-        return;
-    const int posicao = ui->Edit1->cursorPosition();
-    ui->Edit1->setText(maiusculas.left(ui->Edit1->maxLength()));
-    ui->Edit1->setCursorPosition(posicao);
+    mivo::maiusculasAoDigitar(ui->Edit1, texto);
 }
 
 bool TfrmSenha::contaMestre(const QString &usuario, const QString &senha) const

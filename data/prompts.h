@@ -32,9 +32,41 @@ public:
                                  const QString &dir = QString()) = 0;
 
     static Prompts &instance();
-    // Installs the implementation (not owned); nullptr restores the built-in fallback,
-    // which only records messages and answers No / cancel.
+    // Installs the implementation (not owned); nullptr restores the built-in fallback, a
+    // SilentPrompts.
     static void install(Prompts *prompts);
+};
+
+// Shows nothing and answers No / cancel / empty: the fallback before the GUI installs its
+// own (command-line tools, unit tests of the data layer).
+class SilentPrompts : public Prompts
+{
+public:
+    void message(const QString &, const QString &) override {}
+    Answer question(const QString &, const QString &, bool) override { return Answer::No; }
+    std::optional<QString> input(const QString &, const QString &, const QString &, bool) override
+    {
+        return std::nullopt;
+    }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+};
+
+// Silences every prompt while it lives, then puts back the implementation installed before.
+class ScopedSilentPrompts final : public SilentPrompts
+{
+public:
+    ScopedSilentPrompts()
+        : m_previous(&Prompts::instance())
+    {
+        Prompts::install(this);
+    }
+    ~ScopedSilentPrompts() override { Prompts::install(m_previous); }
+    ScopedSilentPrompts(const ScopedSilentPrompts &) = delete;
+    ScopedSilentPrompts &operator=(const ScopedSilentPrompts &) = delete;
+
+private:
+    Prompts *m_previous;
 };
 
 } // namespace mivo

@@ -27,31 +27,6 @@ namespace
 
 const QString WaitingAccept = QStringLiteral("WAITING_ACCEPT");
 
-// The automatic refresh keeps quiet about failures: while it runs, messages that the
-// fetch would show go nowhere, and the next tick simply tries again.
-class SemMensagens final : public mivo::Prompts
-{
-public:
-    SemMensagens()
-        : m_anterior(&Prompts::instance())
-    {
-        Prompts::install(this);
-    }
-    ~SemMensagens() override { Prompts::install(m_anterior); }
-
-    void message(const QString &, const QString &) override { }
-    Answer question(const QString &, const QString &, bool) override { return Answer::No; }
-    std::optional<QString> input(const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-
-private:
-    Prompts *m_anterior;
-};
-
 } // namespace
 
 TfrmMonitor::TfrmMonitor(QWidget *parent)
@@ -162,7 +137,9 @@ void TfrmMonitor::tmRefreshTimer()
         return;
     m_tmRefresh->stop();
     {
-        SemMensagens quieto;
+        // The automatic refresh keeps quiet about failures: messages that the fetch would
+        // show go nowhere, and the next tick simply tries again.
+        mivo::ScopedSilentPrompts quieto;
         if (CarregarLista() && mivo::DM)
             mivo::DM->qrPedidos->last(); // the newest order
     }

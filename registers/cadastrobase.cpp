@@ -410,6 +410,16 @@ QString TfrmCadastro::nomeDoId(
     return nome;
 }
 
+void TfrmCadastro::mostrarEscolhido(
+    QLineEdit *campo, const QString &id, const QString &sqlNome, mivo::RecordSet *destino)
+{
+    setIdEscolhido(campo, id);
+    bool achou = false;
+    const QString nome = nomeDoId(sqlNome, id, destino, &achou);
+    if (achou)
+        campo->setText(nome);
+}
+
 // ---- commands
 
 void TfrmCadastro::btNovoClick()

@@ -140,6 +140,10 @@ public:
     // Sets *achou (when given) to whether the fetch succeeded; the popup closes in every case.
     static QString nomeDoId(
         const QString &sql, const QString &id, mivo::RecordSet *destino, bool *achou = nullptr);
+    // A stored id in a lookup field: keeps the id (idEscolhido) and shows the name nomeDoId
+    // fetches for it; a failed fetch leaves the field's text as it was.
+    static void mostrarEscolhido(
+        QLineEdit *campo, const QString &id, const QString &sqlNome, mivo::RecordSet *destino);
 
     // ---- edit controls
     static int tag(const QObject *controle);

@@ -47,13 +47,9 @@ void TfrmBairros::copiarRegistro(mivo::RecordSet *registro)
 {
     ui->edtID->setText(registro->asString(QStringLiteral("id")));
     ui->edtNome->setText(registro->asString(QStringLiteral("name")));
-    const QString cidade = registro->asString(QStringLiteral("city_id"));
-    setIdEscolhido(ui->edtCidade, cidade);
-    bool achou = false;
-    const QString nome = nomeDoId(QStringLiteral("select * from cities where id = "), cidade,
-        mivo::DM ? mivo::DM->qrCities : nullptr, &achou);
-    if (achou)
-        ui->edtCidade->setText(nome);
+    mostrarEscolhido(ui->edtCidade, registro->asString(QStringLiteral("city_id")),
+        QStringLiteral("select * from cities where id = "),
+        mivo::DM ? mivo::DM->qrCities : nullptr);
 }
 
 void TfrmBairros::btAlterarClick()

@@ -1,6 +1,7 @@
 #include "untControlarCupons.h"
 #include "ui_untControlarCupons.h"
 
+#include "maiusculas.h"
 #include "numedit.h"
 
 #include "helpers.h"
@@ -85,14 +86,8 @@ TfrmControlarCupons::TfrmControlarCupons(QWidget *parent)
         ui->cbOnce->setChecked(m_umPorUsuario > 0);
     });
     // Codes are typed by customers in capitals.
-    connect(ui->edtCupom, &QLineEdit::textEdited, this, [this](const QString &texto) {
-        const QString maiusculas = texto.toUpper();
-        if (maiusculas == texto)
-            return;
-        const int posicao = ui->edtCupom->cursorPosition();
-        ui->edtCupom->setText(maiusculas.left(ui->edtCupom->maxLength()));
-        ui->edtCupom->setCursorPosition(posicao);
-    });
+    connect(ui->edtCupom, &QLineEdit::textEdited, this,
+        [this](const QString &texto) { mivo::maiusculasAoDigitar(ui->edtCupom, texto); });
 
     m_tmStatus = new QTimer(this);
     m_tmStatus->setObjectName(QStringLiteral("tmStatus"));
@@ -180,13 +175,9 @@ void TfrmControlarCupons::copiarRegistro(mivo::RecordSet *registro)
     m_umPorUsuario = int(registro->asInteger(QStringLiteral("once")));
     ui->cbOnce->setChecked(m_umPorUsuario > 0);
 
-    const QString restaurante = registro->asString(QStringLiteral("restaurant_id"));
-    setIdEscolhido(ui->edtRestaurante, restaurante);
-    bool achou = false;
-    const QString nome = nomeDoId(QStringLiteral("select * from restaurant where id = "),
-        restaurante, mivo::DM ? mivo::DM->qrPesRestaurante : nullptr, &achou);
-    if (achou)
-        ui->edtRestaurante->setText(nome);
+    mostrarEscolhido(ui->edtRestaurante, registro->asString(QStringLiteral("restaurant_id")),
+        QStringLiteral("select * from restaurant where id = "),
+        mivo::DM ? mivo::DM->qrPesRestaurante : nullptr);
 }
 
 void TfrmControlarCupons::aposNovo()

@@ -50,13 +50,9 @@ void TfrmParceiros::copiarRegistro(mivo::RecordSet *registro)
     ui->edtEmail->setText(registro->asString(QStringLiteral("email")));
     setTextoMascara(ui->edtFone, registro->asString(QStringLiteral("phone")));
     m_senhaGravada = registro->asString(QStringLiteral("password"));
-    const QString cidade = registro->asString(QStringLiteral("city_id"));
-    setIdEscolhido(ui->edtRestaurante, cidade);
-    bool achou = false;
-    const QString nome = nomeDoId(QStringLiteral("select * from cities where id = "), cidade,
-        mivo::DM ? mivo::DM->qrCities : nullptr, &achou);
-    if (achou)
-        ui->edtRestaurante->setText(nome);
+    mostrarEscolhido(ui->edtRestaurante, registro->asString(QStringLiteral("city_id")),
+        QStringLiteral("select * from cities where id = "),
+        mivo::DM ? mivo::DM->qrCities : nullptr);
 }
 
 bool TfrmParceiros::validarGravacao()

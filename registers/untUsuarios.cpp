@@ -49,13 +49,9 @@ void TfrmUsuarios::copiarRegistro(mivo::RecordSet *registro)
     // An unreadable flag reads as 0; from here on the flags are the boxes.
     ui->cbAtivo->setChecked(registro->asInteger(QStringLiteral("active")) > 0);
     ui->cbProprietario->setChecked(registro->asInteger(QStringLiteral("type")) > 0);
-    const QString restaurante = registro->asString(QStringLiteral("restaurant_id"));
-    setIdEscolhido(ui->edtRestaurante, restaurante);
-    bool achou = false;
-    const QString nome = nomeDoId(QStringLiteral("select * from restaurant where id = "),
-        restaurante, mivo::DM ? mivo::DM->qrPesRestaurante : nullptr, &achou);
-    if (achou)
-        ui->edtRestaurante->setText(nome);
+    mostrarEscolhido(ui->edtRestaurante, registro->asString(QStringLiteral("restaurant_id")),
+        QStringLiteral("select * from restaurant where id = "),
+        mivo::DM ? mivo::DM->qrPesRestaurante : nullptr);
 }
 
 void TfrmUsuarios::aposNovo()
