@@ -55,6 +55,7 @@ private slots:
     void incrementalSearch();
     void searchFallsBackToDescription();
     void emptyAnswer();
+    void passwordDigestsNotShown();
     void choosing_data();
     void choosing();
     void doubleClickReturnsThatRow();
@@ -272,6 +273,36 @@ void TstPesquisa::emptyAnswer()
     QCOMPARE(cidades->recordCount(), 0);
     QVERIFY(cidades->asString(QStringLiteral("name")).isEmpty());
     QVERIFY(cidades->asString(QStringLiteral("id")).isEmpty());
+}
+
+void TstPesquisa::passwordDigestsNotShown()
+{
+    // Partners' digests and owners' device tokens stay in the record set for the registers,
+    // but the list never shows them.
+    mivo::RecordSet *parceiros = mivo::DM->qrPespartners;
+    TfrmPesquisa dlg;
+    QVERIFY(abrir(dlg, QStringLiteral("select * from partners where name = 'FORTALEZA'"), parceiros,
+        QStringLiteral(" Parceiro MIVO")));
+    QCOMPARE(parceiros->recordCount(), 1);
+    QVERIFY(!parceiros->asString(QStringLiteral("password")).isEmpty());
+    auto *grade = dlg.findChild<TDBGrid *>(QStringLiteral("DBGrid1"));
+    QStringList titulos;
+    for (int c = 0; c < grade->model()->columnCount(); ++c)
+        titulos << grade->model()->headerData(c, Qt::Horizontal).toString().toLower();
+    QVERIFY2(titulos.contains(QStringLiteral("name")), qPrintable(titulos.join(',')));
+    QVERIFY2(!titulos.contains(QStringLiteral("password")), qPrintable(titulos.join(',')));
+    QCOMPARE(titulos.size(), parceiros->fieldCount() - 1);
+
+    mivo::RecordSet *donos = mivo::DM->qrPesOwners;
+    TfrmPesquisa dlgDonos;
+    QVERIFY(abrir(dlgDonos, QStringLiteral("select * from owner limit 1"), donos,
+        QStringLiteral(" Usuários")));
+    grade = dlgDonos.findChild<TDBGrid *>(QStringLiteral("DBGrid1"));
+    for (int c = 0; c < grade->model()->columnCount(); ++c) {
+        const QString titulo = grade->model()->headerData(c, Qt::Horizontal).toString().toLower();
+        QVERIFY(titulo != QLatin1String("password") && titulo != QLatin1String("device_token"));
+    }
+    QCOMPARE(grade->model()->columnCount(), donos->fieldCount() - 2);
 }
 
 void TstPesquisa::choosing_data()
