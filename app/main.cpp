@@ -1,5 +1,5 @@
-#include "janelasprompts.h"
-#include "programa.h"
+#include "widgetprompts.h"
+#include "program.h"
 
 #include <QApplication>
 
@@ -7,9 +7,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("mivo-desktop"));
     QApplication app(argc, argv);
-    mivo::JanelasPrompts janelas;
+    mivo::WidgetPrompts janelas;
     mivo::Prompts::install(&janelas);
-    const int codigo = mivo::executarPrograma(QApplication::arguments());
+    const int codigo = mivo::runProgram(QApplication::arguments());
     mivo::Prompts::install(nullptr);
     return codigo;
 }

@@ -1,25 +1,24 @@
 #include "untPrincipal.h"
 #include "ui_untPrincipal.h"
 
-#include "encerrar.h"
-#include "untAguarde.h"
+#include "shutdown.h"
 #include "untSenha.h"
 #include "untSobre.h"
 #include "versao.h"
 
+#include "ordersarea.h"
+#include "registersarea.h"
+
+#include "restaurantchoice.h"
+#include "untAguarde.h"
+#include "untPesquisa.h"
+
 #include "helpers.h"
 #include "prompts.h"
-#include "settings.h"
+#include "recordset.h"
+#include "session.h"
+#include "toolspassword.h"
 #include "untDM.h"
-
-#include "untBairros.h"
-#include "untCidades.h"
-#include "untControlarCupons.h"
-#include "untFechaRestaurantes.h"
-#include "untMonitor.h"
-#include "untParceiros.h"
-#include "untPesquisa.h"
-#include "untUsuarios.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -77,6 +76,16 @@ TfrmPrincipal::TfrmPrincipal(QWidget *parent)
     montarBarraDeFerramentas();
     montarBarraDeStatus();
     ligarMenus();
+
+    mivo::windows().setArea(ui->mdiArea);
+    mivo::addRegisterEntries(m_entries);
+    mivo::addOrderEntries(m_entries);
+
+    // Panels 0 and 1 show the session's restaurant and city.
+    connect(&mivo::session(), &mivo::Session::cityChanged, this,
+        [this] { setPainel(1, mivo::session().cityName()); });
+    connect(&mivo::session(), &mivo::Session::restaurantChanged, this,
+        [this] { setPainel(0, mivo::session().restaurantName()); });
 }
 
 TfrmPrincipal::~TfrmPrincipal()
@@ -86,6 +95,7 @@ TfrmPrincipal::~TfrmPrincipal()
     const QList<QMdiSubWindow *> subjanelas = ui->mdiArea->subWindowList();
     for (QMdiSubWindow *sub : subjanelas)
         delete sub;
+    mivo::windows().setArea(nullptr);
     if (frmPrincipal == this)
         frmPrincipal = nullptr;
 }
@@ -120,7 +130,7 @@ void TfrmPrincipal::montarBarraDeStatus()
         painel->setFixedWidth(larguraPaineis[i]);
         painel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         statusBar()->addWidget(painel);
-        paineis << painel;
+        m_panels << painel;
     }
 }
 
@@ -166,7 +176,7 @@ void TfrmPrincipal::ligarMenus()
 
 QLabel *TfrmPrincipal::painel(int indice) const
 {
-    return paineis.value(indice);
+    return m_panels.value(indice);
 }
 
 QString TfrmPrincipal::textoPainel(int indice) const
@@ -193,7 +203,7 @@ void TfrmPrincipal::MostrarAguarde(const QString &texto)
         return;
     }
     frmAguarde->setTexto(texto);
-    if (aguardando) {
+    if (m_waiting) {
         // Called again from a timer while the popup is up: the new text and a fresh 900 ms,
         // without a second modal run of the same popup.
         QEventLoop espera;
@@ -201,10 +211,10 @@ void TfrmPrincipal::MostrarAguarde(const QString &texto)
         espera.exec();
         return;
     }
-    aguardando = true;
+    m_waiting = true;
     frmAguarde->hide();
     frmAguarde->exec();
-    aguardando = false;
+    m_waiting = false;
 }
 
 void TfrmPrincipal::tmShowTimer()
@@ -223,21 +233,6 @@ QString TfrmPrincipal::VersaoPrograma()
         MIVO_VERSAO_REVISAO, MIVO_VERSAO_COMPILACAO);
 }
 
-// ---- Tools password ----
-
-bool TfrmPrincipal::SenhaFerramentas(const QString &senha) const
-{
-    return mivo::Settings::verifyPassword(mivo::settings().toolsPasswordHash(), senha);
-}
-
-bool TfrmPrincipal::PedirSenhaFerramentas()
-{
-    const std::optional<QString> senha = mivo::Prompts::instance().input(
-        QStringLiteral("Autenticação"), QStringLiteral("Informe sua senha:"), QString(), true);
-    // A cancelled box opens nothing, whatever the password is.
-    return senha.has_value() && SenhaFerramentas(*senha);
-}
-
 // ---- Window registry ----
 
 QMdiArea *TfrmPrincipal::mdiArea() const
@@ -245,82 +240,34 @@ QMdiArea *TfrmPrincipal::mdiArea() const
     return ui->mdiArea;
 }
 
-void TfrmPrincipal::registrar(const QMetaObject *classe, QWidget *filha)
-{
-    registro.insert(classe, filha);
-    QMdiSubWindow *sub = ui->mdiArea->addSubWindow(filha);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-}
-
-void TfrmPrincipal::mostrarJanela(QWidget *filha)
-{
-    QMdiSubWindow *sub = subjanela(filha);
-    if (!sub) {
-        filha->show();
-        filha->raise();
-        return;
-    }
-    if (sub->isMinimized())
-        sub->showNormal();
-    else
-        sub->show();
-    filha->show();
-    ui->mdiArea->setActiveSubWindow(sub);
-    sub->raise();
-}
-
-void TfrmPrincipal::limparRegistro(QWidget *filha)
-{
-    for (auto it = registro.begin(); it != registro.end();) {
-        if (it.value() == filha || it.value().isNull())
-            it = registro.erase(it);
-        else
-            ++it;
-    }
-}
-
-QMdiSubWindow *TfrmPrincipal::subjanela(QWidget *filha) const
-{
-    for (QMdiSubWindow *sub : ui->mdiArea->subWindowList())
-        if (sub->widget() == filha)
-            return sub;
-    return nullptr;
-}
-
-QList<QMdiSubWindow *> TfrmPrincipal::filhas() const
-{
-    QList<QMdiSubWindow *> lista = ui->mdiArea->subWindowList(QMdiArea::StackingOrder);
-    std::reverse(lista.begin(), lista.end());
-    return lista;
-}
-
 // ---- First show ----
 
 void TfrmPrincipal::FormShow()
 {
-    PastaApp = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    IdCidade = QStringLiteral("NOCITY");
+    mivo::Session &session = mivo::session();
+    session.setProgramFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    session.reset();
 
     if (frmSenha)
         frmSenha->exec();
     if (!frmSenha || !frmSenha->LogadoOk) {
-        mivo::encerrarImediato(0);
+        mivo::exitNow(0);
         return;
     }
 
-    if (IdCidade != QLatin1String("NOCITY")) {
+    if (session.cityId() != mivo::Session::NoCity) {
         // A partner: the program bound to the partner's city. A city id that matches no
         // city leaves the three fields empty.
-        mivo::RecordSet *cidades = mivo::DM->qrCities;
+        QObject owner;
+        mivo::RecordSet *cidades = mivo::TDM::create(mivo::TDM::Set::Cities, &owner);
         mivo::DM->BuscarDados(QString(), cidades,
-            QStringLiteral("select * from cities where id = ") + mivo::QuotedSQL(IdCidade));
-        Cep = cidades->asString(QStringLiteral("cep"));
-        IdCidade = cidades->asString(QStringLiteral("id"));
-        setPainel(1, cidades->asString(QStringLiteral("name")));
-        Restrito = true;
+            QStringLiteral("select * from cities where id = ") + mivo::QuotedSQL(session.cityId()));
+        session.setCity(cidades->asString(QStringLiteral("id")),
+            cidades->asString(QStringLiteral("name")), cidades->asString(QStringLiteral("cep")));
+        session.setRestricted(true);
         aplicarModoRestrito();
     } else if (!EscolherCidade()) {
-        mivo::encerrarImediato(0);
+        mivo::exitNow(0);
         return;
     }
 
@@ -338,7 +285,8 @@ void TfrmPrincipal::aplicarModoRestrito()
 
 bool TfrmPrincipal::EscolherCidade()
 {
-    mivo::RecordSet *cidades = mivo::DM->qrCities;
+    QObject owner; // the lookup's rows live only while choosing
+    mivo::RecordSet *cidades = mivo::TDM::create(mivo::TDM::Set::Cities, &owner);
     cidades->setIndexFieldNames(QStringLiteral("name"));
     TfrmPesquisa pesquisa(this);
     pesquisa.Rotulo = QStringLiteral(" Restaurante");
@@ -346,115 +294,96 @@ bool TfrmPrincipal::EscolherCidade()
     pesquisa.Destino = cidades;
     if (pesquisa.exec() != QDialog::Accepted)
         return false;
-    Cep = cidades->asString(QStringLiteral("CEP"));
-    IdCidade = cidades->asString(QStringLiteral("id"));
-    setPainel(1, cidades->asString(QStringLiteral("name")));
+    mivo::session().setCity(cidades->asString(QStringLiteral("id")),
+        cidades->asString(QStringLiteral("name")), cidades->asString(QStringLiteral("CEP")));
     return true;
 }
 
-bool TfrmPrincipal::EscolherRestaurante()
-{
-    mivo::RecordSet *restaurantes = mivo::DM->qrPesRestaurante;
-    restaurantes->setIndexFieldNames(QStringLiteral("name"));
-    TfrmPesquisa pesquisa(this);
-    pesquisa.Rotulo = QStringLiteral(" Restaurante");
-    pesquisa.TextoSQL
-        = QStringLiteral("select * from restaurant where city_id = ") + mivo::QuotedSQL(IdCidade);
-    pesquisa.Destino = restaurantes;
-    if (pesquisa.exec() != QDialog::Accepted)
-        return false;
-    setPainel(0, restaurantes->asString(QStringLiteral("name")));
-    IdRestaurante = restaurantes->asString(QStringLiteral("ID"));
-    return true;
-}
-
-// ---- Menu "Principal" ----
-// Each entry opens its window through the registry: abrirJanela<TfrmXxx>().
+// ---- Menus ----
+// What an entry opens comes from its area (m_entries); an entry no area has built yet
+// opens nothing.
 
 void TfrmPrincipal::Cidadesatendidas1Click()
 {
-    abrirJanela<TfrmCidades>();
+    m_entries.run(QStringLiteral("Cidadesatendidas1"));
 }
 
 void TfrmPrincipal::N17Click()
 {
-    abrirJanela<TfrmBairros>();
+    m_entries.run(QStringLiteral("N17"));
 }
 
 void TfrmPrincipal::Usurios1Click()
 {
-    abrirJanela<TfrmUsuarios>();
+    m_entries.run(QStringLiteral("Usurios1"));
 }
 
 void TfrmPrincipal::Restaurantes1Click()
 {
-    // TfrmRestaurantes
+    m_entries.run(QStringLiteral("Restaurantes1"));
 }
 
 void TfrmPrincipal::Categoriasdeprodutos1Click()
 {
-    if (!EscolherRestaurante())
+    if (!mivo::chooseRestaurant())
         return;
-    // TfrmCategorias
+    m_entries.run(QStringLiteral("Categoriasdeprodutos1"));
 }
 
 void TfrmPrincipal::Pratos1Click()
 {
-    if (!EscolherRestaurante())
+    if (!mivo::chooseRestaurant())
         return;
-    // TfrmProdutos: criarJanela, its Panel1 := "  : : Restaurante: " + textoPainel(0), then
-    // mostrarJanela.
+    m_entries.run(QStringLiteral("Pratos1"));
 }
 
 void TfrmPrincipal::Parceiros1Click()
 {
-    abrirJanela<TfrmParceiros>();
+    m_entries.run(QStringLiteral("Parceiros1"));
 }
 
 void TfrmPrincipal::sair2Click()
 {
-    mivo::encerrarImediato(0);
+    mivo::exitNow(0);
 }
-
-// ---- Menu "Ferramentas" ----
 
 void TfrmPrincipal::Pedidos1Click()
 {
-    abrirJanela<TfrmMonitor>();
+    m_entries.run(QStringLiteral("Pedidos1"));
 }
 
 void TfrmPrincipal::Restaurantes2Click()
 {
-    // TfrmExtrato
+    m_entries.run(QStringLiteral("Restaurantes2"));
 }
 
 void TfrmPrincipal::Restaurantes3Click()
 {
-    abrirJanela<TfrmFecharRestaurantes>();
+    m_entries.run(QStringLiteral("Restaurantes3"));
 }
 
 void TfrmPrincipal::Pedidosfinalizados1Click()
 {
-    // TfrmFinalizados
+    m_entries.run(QStringLiteral("Pedidosfinalizados1"));
 }
 
 void TfrmPrincipal::ExportarCardapio1Click()
 {
-    // TfrmExportarCardapio
+    m_entries.run(QStringLiteral("ExportarCardapio1"));
 }
 
 void TfrmPrincipal::ControlarCupons1Click()
 {
-    if (!PedirSenhaFerramentas())
+    if (!mivo::askToolsPassword())
         return;
-    abrirJanela<TfrmControlarCupons>();
+    m_entries.run(QStringLiteral("ControlarCupons1"));
 }
 
 void TfrmPrincipal::Alterarnomedousurio1Click()
 {
-    if (!PedirSenhaFerramentas())
+    if (!mivo::askToolsPassword())
         return;
-    // TfrmUsuariosMivo
+    m_entries.run(QStringLiteral("Alterarnomedousurio1"));
 }
 
 // ---- Menu "Configurações" ----

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QPointer>
 #include <memory>
 
 class QLabel;
@@ -16,8 +14,12 @@ namespace Ui
 class TfrmPrincipal;
 }
 
-// The MDI main window: menus, tool bar, status panels, the working state every form reads,
-// the window registry (at most one window per class) and the timed wait popup.
+#include "menuentries.h"
+#include "windowregistry.h"
+
+// The MDI main window: menus, tool bar, status panels (from the session), the timed wait
+// popup. What a menu entry opens comes from the areas (MenuEntries); the windows live in
+// the registry (mivo::windows()), the working state in the session (mivo::session()).
 class TfrmPrincipal final : public QMainWindow
 {
     Q_OBJECT
@@ -25,13 +27,6 @@ class TfrmPrincipal final : public QMainWindow
 public:
     explicit TfrmPrincipal(QWidget *parent = nullptr);
     ~TfrmPrincipal() override;
-
-    // ---- Working state: read and written directly by the forms ----
-    QString PastaApp; // program folder, with its trailing "/"
-    QString IdCidade = QStringLiteral("NOCITY"); // current city id; "NOCITY" until known
-    QString Cep; // CEP of the current city
-    QString IdRestaurante; // restaurant chosen for categories/products
-    bool Restrito = false; // a city partner is logged in
 
     // ---- Status bar: panel 0 restaurant, 1 city, 2 version, 3 empty ----
     QLabel *painel(int indice) const;
@@ -46,44 +41,15 @@ public:
     // build's four numbers joined by points.
     static QString VersaoPrograma();
 
-    // True when `senha` is the tools password (exact, case-sensitive). The setting holds
-    // only its hash, so this verifies instead of handing out the password.
-    bool SenhaFerramentas(const QString &senha) const;
-    // The masked "Autenticação" prompt; true only when the typed text is the tools password.
-    bool PedirSenhaFerramentas();
-
     QMdiArea *mdiArea() const;
 
-    // ---- Window registry: one window per class, owned by the main window ----
-    // The open window of class T, or nullptr.
-    template <class T> T *janela() const
-    {
-        return qobject_cast<T *>(registro.value(&T::staticMetaObject).data());
-    }
-    // The window of class T, created (as an MDI child, not shown yet) when its entry is empty.
-    template <class T> T *criarJanela()
-    {
-        if (T *aberta = janela<T>())
-            return aberta;
-        T *nova = new T(this);
-        registrar(&T::staticMetaObject, nova);
-        return nova;
-    }
-    // Creates the window when needed, then shows it; an open window is only brought to
-    // the front (not re-created, not reloaded).
-    template <class T> T *abrirJanela()
-    {
-        T *filha = criarJanela<T>();
-        mostrarJanela(filha);
-        return filha;
-    }
-    void mostrarJanela(QWidget *filha);
-    // Called by a child when it is freed: empties its entry.
-    void limparRegistro(QWidget *filha);
-    // The MDI subwindow holding `filha`, or nullptr.
-    QMdiSubWindow *subjanela(QWidget *filha) const;
+    // ---- The window registry's view from here (tests and the window menu) ----
+    template <class T> T *janela() const { return mivo::windows().find<T>(); }
+    template <class T> T *criarJanela() { return mivo::windows().create<T>(); }
+    template <class T> T *abrirJanela() { return mivo::windows().open<T>(); }
+    QMdiSubWindow *subjanela(QWidget *filha) const { return mivo::windows().frameOf(filha); }
     // The MDI children front to back, as the window list counts them (0 = the active one).
-    QList<QMdiSubWindow *> filhas() const;
+    QList<QMdiSubWindow *> filhas() const { return mivo::windows().framesFrontToBack(); }
 
 public Q_SLOTS:
     // First show: program folder, log-in, city, version panel. Run once by the start-up
@@ -123,19 +89,16 @@ private:
     void aplicarModoRestrito();
     // The lookup of cities ("Alterar cidade" and the master's first show): false on cancel.
     bool EscolherCidade();
-    // The restaurant chosen before categories and products: false on cancel.
-    bool EscolherRestaurante();
     void ligarMenus();
     void montarBarraDeFerramentas();
     void montarBarraDeStatus();
-    void registrar(const QMetaObject *classe, QWidget *filha);
     void tmShowTimer();
 
     std::unique_ptr<Ui::TfrmPrincipal> ui;
-    QList<QLabel *> paineis;
+    mivo::MenuEntries m_entries;
+    QList<QLabel *> m_panels;
     QTimer *tmShow = nullptr;
-    bool aguardando = false;
-    QHash<const QMetaObject *, QPointer<QWidget>> registro;
+    bool m_waiting = false;
 };
 
 extern TfrmPrincipal *frmPrincipal;

@@ -1,12 +1,12 @@
 #include "untSenha.h"
 #include "ui_untSenha.h"
 
-#include "encerrar.h"
-#include "maiusculas.h"
-#include "untPrincipal.h"
+#include "shutdown.h"
+#include "uppercase.h"
 
 #include "helpers.h"
 #include "prompts.h"
+#include "session.h"
 #include "settings.h"
 #include "untDM.h"
 
@@ -93,7 +93,7 @@ void TfrmSenha::pintarCampo(QWidget *campo, bool comFoco)
 void TfrmSenha::Edit1Change(const QString &texto)
 {
     // Typed letters become upper case, as the name is looked up.
-    mivo::maiusculasAoDigitar(ui->Edit1, texto);
+    mivo::upperCaseWhileTyping(ui->Edit1, texto);
 }
 
 bool TfrmSenha::contaMestre(const QString &usuario, const QString &senha) const
@@ -118,7 +118,8 @@ void TfrmSenha::BitBtn2Click()
         return;
     }
 
-    mivo::RecordSet *parceiros = mivo::DM->qrPespartners;
+    QObject owner; // the partner's row is read here only
+    mivo::RecordSet *parceiros = mivo::TDM::create(mivo::TDM::Set::Pespartners, &owner);
     const QString sql
         = QStringLiteral(
               "select name, email, password, phone, city_id, id from partners where name = ")
@@ -135,17 +136,16 @@ void TfrmSenha::BitBtn2Click()
         return;
     }
 
-    if (frmPrincipal) {
-        frmPrincipal->IdCidade = parceiros->asString(QStringLiteral("city_id"));
-        frmPrincipal->Restrito = true;
-    }
+    // The partner's city; the main window fetches its name and CEP next.
+    mivo::session().setCity(parceiros->asString(QStringLiteral("city_id")), QString(), QString());
+    mivo::session().setRestricted(true);
     LogadoOk = true;
     accept();
 }
 
 void TfrmSenha::BitBtn1Click()
 {
-    mivo::encerrarImediato(0);
+    mivo::exitNow(0);
     QDialog::reject();
 }
 

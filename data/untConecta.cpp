@@ -1,35 +1,19 @@
 #include "untConecta.h"
 
 #include "answerbuffer.h"
+#include "httptransfer.h"
 #include "settings.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTime>
 #include <QUrl>
-
-#include <curl/curl.h>
-
-#include <mutex>
 
 namespace mivo
 {
 
-TfrmConecta *frmConecta = nullptr;
-
 namespace
 {
-
-void initCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-size_t collect(char *data, size_t size, size_t count, void *user)
-{
-    auto *answer = static_cast<AnswerBuffer *>(user);
-    const size_t bytes = size * count;
-    return answer->append(data, bytes) ? bytes : 0;
-}
 
 // Windows-1252 bytes 0x80..0x9F and the characters they stand for (0 = unused).
 constexpr char16_t cp1252High[32] = {
@@ -73,14 +57,9 @@ TfrmConecta::TfrmConecta(QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("frmConecta"));
-    initCurl();
 }
 
-TfrmConecta::~TfrmConecta()
-{
-    if (frmConecta == this)
-        frmConecta = nullptr;
-}
+TfrmConecta::~TfrmConecta() = default;
 
 QByteArray TfrmConecta::toWindows1252(const QString &text)
 {
@@ -148,86 +127,84 @@ QString TfrmConecta::transportError(const QString &detail) const
         .arg(settings().connectorUrl(), d);
 }
 
-bool TfrmConecta::enviar(const QString &label, const QString &sql, AnswerBuffer &answer)
+bool TfrmConecta::post(
+    const QString &label, const QString &sql, AnswerBuffer &answer, QString *error)
 {
     answer.clear();
-    m_lastError.clear();
-    const Settings &cfg = settings();
-    if (cfg.connectorUrl().isEmpty()) {
-        m_lastError = tr("O endereço do serviço de dados não está configurado.");
+    const auto fail = [&](const QString &text) {
+        answer.clear();
+        if (error)
+            *error = text;
         return false;
-    }
+    };
+    const Settings &cfg = settings();
+    if (cfg.connectorUrl().isEmpty())
+        return fail(tr("O endereço do serviço de dados não está configurado."));
     const QByteArray url = (cfg.connectorUrl() + QStringLiteral("/v1/desktop?token=")
         + QString::fromLatin1(QUrl::toPercentEncoding(cfg.token())))
                                .toUtf8();
-    const QByteArray body = toWindows1252(sql);
 
-    CURL *curl = curl_easy_init();
-    if (!curl) {
-        m_lastError = transportError(tr("Falha ao preparar a conexão."));
-        return false;
-    }
-    char errorText[CURL_ERROR_SIZE] = {};
-    curl_slist *headers = nullptr;
-    headers = curl_slist_append(headers, "Content-Encoding: UTF-8");
-    headers = curl_slist_append(headers, "Content-Type: text/plain; charset=windows-1252");
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(cfg.connectTimeoutS()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(cfg.timeoutS()));
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "MivoDesktop/" MIVO_VERSION);
-    const CURLcode rc = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-
-    if (rc != CURLE_OK) {
-        QString detail = errorText[0] ? QString::fromLocal8Bit(errorText)
-                                      : QString::fromLatin1(curl_easy_strerror(rc));
-        switch (rc) {
-        case CURLE_COULDNT_CONNECT:
+    HttpTransfer transfer(url);
+    transfer.addHeader("Content-Encoding: UTF-8");
+    transfer.addHeader("Content-Type: text/plain; charset=windows-1252");
+    transfer.setPostBody(toWindows1252(sql));
+    const bool done = transfer.perform(
+        [&answer](const char *data, std::size_t size) { return answer.append(data, size); });
+    if (!done) {
+        QString detail = transfer.errorText();
+        switch (transfer.failure()) {
+        case HttpTransfer::Failure::Setup:
+            detail = tr("Falha ao preparar a conexão.");
+            break;
+        case HttpTransfer::Failure::Connect:
             detail = tr("O serviço não aceitou a conexão (%1).").arg(detail);
             break;
-        case CURLE_COULDNT_RESOLVE_HOST:
+        case HttpTransfer::Failure::Resolve:
             detail = tr("O endereço não foi encontrado (%1).").arg(detail);
             break;
-        case CURLE_OPERATION_TIMEDOUT:
+        case HttpTransfer::Failure::Timeout:
             detail = tr("O serviço não respondeu a tempo (%1).").arg(detail);
             break;
         default:
             break;
         }
-        m_lastError = transportError(detail);
-        answer.clear();
-        return false;
+        return fail(transportError(detail));
     }
+    const long status = transfer.status();
     if (status < 200 || status > 299) {
-        m_lastError = transportError(status == 401 || status == 403
+        return fail(transportError(status == 401 || status == 403
                 ? tr("O serviço recusou o acesso (HTTP %1); "
                      "confira o token nas configurações.")
                       .arg(status)
-                : tr("O serviço respondeu com erro HTTP %1.").arg(status));
-        answer.clear();
-        return false;
+                : tr("O serviço respondeu com erro HTTP %1.").arg(status)));
     }
     m_activityLog << QStringLiteral("Tratando dados: ") + label + QStringLiteral(" - ")
             + QTime::currentTime().toString(QStringLiteral("hh:mm:ss:zzz"));
     return true;
 }
 
+bool TfrmConecta::uploadPicture(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray content = file.readAll();
+    file.close();
+    const Settings &cfg = settings();
+    const QByteArray url = (cfg.connectorUrl() + QStringLiteral("/v1/desktop/image?token=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(cfg.token())))
+                               .toUtf8();
+    HttpTransfer transfer(url);
+    // An HTTP error status is a failed transfer, as a dropped connection is.
+    transfer.setFailOnHttpError(true);
+    transfer.setMultipartFile("image", QFileInfo(path).fileName(), content);
+    return transfer.perform([](const char *, std::size_t) { return true; }); // answer unread
+}
+
 bool TfrmConecta::EnviarSQL(const QString &label, QStringList &pieces, const QString &sql)
 {
     AnswerBuffer answer;
-    if (!enviar(label, sql, answer))
+    if (!post(label, sql, answer, nullptr))
         return false;
     const QString text = QString::fromLatin1(answer.data(), qsizetype(answer.size()));
     pieces << Explode(text, QStringLiteral("},{"));

@@ -7,6 +7,7 @@
 #include "rowdecoder.h"
 #include "settings.h"
 #include "stringcollection.h"
+#include "connector.h"
 #include "untConecta.h"
 
 #include <cmath>
@@ -126,78 +127,91 @@ private:
     const std::function<void(bool)> &m_hook;
 };
 
+QList<FieldDef> fieldsOf(TDM::Set set)
+{
+    using S = TDM::Set;
+    switch (set) {
+    case S::Restaurant:
+        return { text("id", 100, true), text("name", 45), text("address", 255), memo("image"),
+            integer("cep"), text("city_id", 255), real("delivery_fee"), memo("description"),
+            integer("enabled"), text("owner_id", 255), text("phone", 45),
+            integer("online_payment"), integer("delivery_credit_card"), real("min_order"),
+            integer("soon"), integer("is_new"), date("closed"), text("delivery_time", 5),
+            integer("closed_by_mivo"), text("notify_sms", 40) };
+    case S::TimeWindow:
+        return { text("id", 255, true), text("restaurant_id", 255), time("mon_open"),
+            time("mon_close"), time("tue_open"), time("tue_close"), time("wed_open"),
+            time("wed_close"), time("thu_open"), time("thu_close"), time("fri_open"),
+            time("fri_close"), time("sat_open"), time("sat_close"), time("sun_open"),
+            time("sun_close") };
+    case S::Cities:
+        return { text("name", 100), integer("cep"), text("id", 255, true) };
+    case S::Categories:
+        return { text("id", 100, true), text("name", 45), text("restaurant_id", 100),
+            integer("order_index") };
+    case S::PesOwner:
+        return { text("name", 45), text("phone", 45), text("email", 100), memo("password"),
+            integer("active"), memo("device_token"), text("id", 255, true) };
+    case S::PesRestaurante:
+        return { text("name", 45), text("address", 255), text("phone", 45), integer("cep"),
+            memo("image"), text("city_id", 255), real("delivery_fee"), memo("description"),
+            integer("enabled"), text("owner_id", 255), text("id", 100, true),
+            integer("delivery_credit_card"), integer("online_payment") };
+    case S::PesCategorias:
+        return { text("name", 45), text("restaurant_id", 100), integer("order_index"),
+            text("id", 100, true) };
+    case S::PesProdutos:
+        return { text("name", 40), text("description", 150), real("price"),
+            real("price_start"), text("img", 255), text("category_id", 255), integer("enabled"),
+            text("code", 255), integer("promocao"), real("promocao_price"),
+            text("restaurant_id", 255), text("id", 255, true) };
+    case S::Variacoes:
+    case S::PesVariacoes:
+        return variationFields();
+    case S::VariationItem:
+    case S::PesVariationItem:
+        return variationItemFields();
+    case S::Pedidos:
+    case S::Historico:
+        return orderFields();
+    case S::PesBairros:
+        return { text("name", 45), text("city_id", 255), text("id", 100, true) };
+    case S::PesOwners:
+        return { text("name", 45), text("email", 100), memo("password"), integer("active"),
+            text("phone", 45), memo("device_token"), integer("type"), text("id", 255, true),
+            text("restaurant_id", 255) };
+    case S::Pespartners:
+        return { text("name", 45), text("email", 100), text("phone", 255),
+            text("city_id", 255), text("password", 255), text("id", 255, true) };
+    case S::Txt:
+        return { text("ID", 50), text("ORDEM_ID", 50), memo("TX32"), memo("TX48") };
+    case S::BairrosX:
+        return { text("id", 100, true), text("neighborhood_id", 100), text("name", 45),
+            text("restaurant_id", 100), real("delivery_fee"), real("delivery_fee2_from"),
+            real("delivery_fee2") };
+    case S::Extrato:
+        return { date("Data"), integer("qnt"), money("Total"), money("Cupons"),
+            money("DINHEIRO"), money("CARTAO") };
+    case S::Total:
+    case S::Comissao:
+        return totalFields();
+    case S::TComissao:
+        return { money("Total") };
+    case S::Sorteio:
+        return { text("nome", 20), text("fone", 150), text("pedido", 150),
+            text("restaurante", 150), text("data", 150), text("bairro", 150),
+            text("cidade", 150), text("idpedido", 150) };
+    }
+    return {};
+}
+
 } // namespace
 
-TDM::TDM(QObject *parent)
+TDM::TDM(Connector *connector, QObject *parent)
     : QObject(parent)
+    , m_connector(connector)
 {
     setObjectName(QStringLiteral("DM"));
-    qrRestaurant = make(QStringLiteral("qrRestaurant"),
-        { text("id", 100, true), text("name", 45), text("address", 255), memo("image"),
-            integer("cep"), text("city_id", 255), real("delivery_fee"), memo("description"),
-            integer("enabled"), text("owner_id", 255), text("phone", 45), integer("online_payment"),
-            integer("delivery_credit_card"), real("min_order"), integer("soon"), integer("is_new"),
-            date("closed"), text("delivery_time", 5), integer("closed_by_mivo"),
-            text("notify_sms", 40) });
-    qrTimeWindow = make(QStringLiteral("qrTimeWindow"),
-        { text("id", 255, true), text("restaurant_id", 255), time("mon_open"), time("mon_close"),
-            time("tue_open"), time("tue_close"), time("wed_open"), time("wed_close"),
-            time("thu_open"), time("thu_close"), time("fri_open"), time("fri_close"),
-            time("sat_open"), time("sat_close"), time("sun_open"), time("sun_close") });
-    qrCities = make(
-        QStringLiteral("qrCities"), { text("name", 100), integer("cep"), text("id", 255, true) });
-    qrCategories = make(QStringLiteral("qrCategories"),
-        { text("id", 100, true), text("name", 45), text("restaurant_id", 100),
-            integer("order_index") });
-    qrPesOwner = make(QStringLiteral("qrPesOwner"),
-        { text("name", 45), text("phone", 45), text("email", 100), memo("password"),
-            integer("active"), memo("device_token"), text("id", 255, true) });
-    qrPesRestaurante = make(QStringLiteral("qrPesRestaurante"),
-        { text("name", 45), text("address", 255), text("phone", 45), integer("cep"), memo("image"),
-            text("city_id", 255), real("delivery_fee"), memo("description"), integer("enabled"),
-            text("owner_id", 255), text("id", 100, true), integer("delivery_credit_card"),
-            integer("online_payment") });
-    qrPesCategorias = make(QStringLiteral("qrPesCategorias"),
-        { text("name", 45), text("restaurant_id", 100), integer("order_index"),
-            text("id", 100, true) });
-    qrPesProdutos = make(QStringLiteral("qrPesProdutos"),
-        { text("name", 40), text("description", 150), real("price"), real("price_start"),
-            text("img", 255), text("category_id", 255), integer("enabled"), text("code", 255),
-            integer("promocao"), real("promocao_price"), text("restaurant_id", 255),
-            text("id", 255, true) });
-    qrVariacoes = make(QStringLiteral("qrVariacoes"), variationFields());
-    qrPesVariacoes = make(QStringLiteral("qrPesVariacoes"), variationFields());
-    qrVariationItem = make(QStringLiteral("qrVariationItem"), variationItemFields());
-    qrVariationItem->setIndexFieldNames(QStringLiteral("name")); // always listed by name
-    qrPesVariationItem = make(QStringLiteral("qrPesVariationItem"), variationItemFields());
-    qrPedidos = make(QStringLiteral("qrPedidos"), orderFields());
-    qrHistorico = make(QStringLiteral("qrHistorico"), orderFields());
-    qrPesBairros = make(QStringLiteral("qrPesBairros"),
-        { text("name", 45), text("city_id", 255), text("id", 100, true) });
-    qrPesOwners = make(QStringLiteral("qrPesOwners"),
-        { text("name", 45), text("email", 100), memo("password"), integer("active"),
-            text("phone", 45), memo("device_token"), integer("type"), text("id", 255, true),
-            text("restaurant_id", 255) });
-    qrPespartners = make(QStringLiteral("qrPespartners"),
-        { text("name", 45), text("email", 100), text("phone", 255), text("city_id", 255),
-            text("password", 255), text("id", 255, true) });
-    qrTxt = make(QStringLiteral("qrTxt"),
-        { text("ID", 50), text("ORDEM_ID", 50), memo("TX32"), memo("TX48") });
-    qrBairrosX = make(QStringLiteral("qrBairrosX"),
-        { text("id", 100, true), text("neighborhood_id", 100), text("name", 45),
-            text("restaurant_id", 100), real("delivery_fee"), real("delivery_fee2_from"),
-            real("delivery_fee2") });
-    qrExtrato = make(QStringLiteral("qrExtrato"),
-        { date("Data"), integer("qnt"), money("Total"), money("Cupons"), money("DINHEIRO"),
-            money("CARTAO") });
-    qrExtrato->addIndex(QStringLiteral("idxData"), QStringLiteral("Data"));
-    qrExtrato->setIndexName(QStringLiteral("idxData")); // always by day
-    qrTotal = make(QStringLiteral("qrTotal"), totalFields());
-    qrComissao = make(QStringLiteral("qrComissao"), totalFields());
-    qrTComissao = make(QStringLiteral("qrTComissao"), { money("Total") });
-    qrSorteio = make(QStringLiteral("qrSorteio"),
-        { text("nome", 20), text("fone", 150), text("pedido", 150), text("restaurante", 150),
-            text("data", 150), text("bairro", 150), text("cidade", 150), text("idpedido", 150) });
 }
 
 TDM::~TDM()
@@ -206,26 +220,27 @@ TDM::~TDM()
         DM = nullptr;
 }
 
-RecordSet *TDM::make(const QString &name, const QList<FieldDef> &fields)
+QString TDM::nameOf(Set set)
 {
-    auto *rs = new RecordSet(name, fields, this);
+    static const char *const names[SetCount] = { "qrRestaurant", "qrTimeWindow", "qrCities",
+        "qrCategories", "qrPesOwner", "qrPesRestaurante", "qrPesCategorias", "qrPesProdutos",
+        "qrVariacoes", "qrPesVariacoes", "qrVariationItem", "qrPesVariationItem", "qrPedidos",
+        "qrHistorico", "qrPesBairros", "qrPesOwners", "qrPespartners", "qrTxt", "qrBairrosX",
+        "qrExtrato", "qrTotal", "qrComissao", "qrTComissao", "qrSorteio" };
+    return QString::fromLatin1(names[int(set)]);
+}
+
+RecordSet *TDM::create(Set set, QObject *owner)
+{
+    auto *rs = new RecordSet(nameOf(set), fieldsOf(set), owner);
+    if (set == Set::VariationItem)
+        rs->setIndexFieldNames(QStringLiteral("name")); // always listed by name
+    if (set == Set::Extrato)
+        rs->addIndex(QStringLiteral("idxData"), QStringLiteral("Data"));
     rs->open();
+    if (set == Set::Extrato)
+        rs->setIndexName(QStringLiteral("idxData")); // always by day
     return rs;
-}
-
-QList<RecordSet *> TDM::recordSets() const
-{
-    return { qrRestaurant, qrTimeWindow, qrCities, qrCategories, qrPesOwner, qrPesRestaurante,
-        qrPesCategorias, qrPesProdutos, qrVariacoes, qrPesVariacoes, qrVariationItem,
-        qrPesVariationItem, qrPedidos, qrHistorico, qrPesBairros, qrPesOwners, qrPespartners, qrTxt,
-        qrBairrosX, qrExtrato, qrTotal, qrComissao, qrTComissao, qrSorteio };
-}
-
-TfrmConecta *TDM::conecta()
-{
-    if (!frmConecta)
-        frmConecta = new TfrmConecta(this);
-    return frmConecta;
 }
 
 bool TDM::BuscarDados(const QString &label, RecordSet *target, const QString &sql)
@@ -233,8 +248,13 @@ bool TDM::BuscarDados(const QString &label, RecordSet *target, const QString &sq
     AnswerBuffer answer;
     {
         BusyCursor busy(cursorOcupado);
-        if (!conecta()->enviar(label, sql, answer)) {
-            Prompts::instance().message(conecta()->lastError());
+        QString error;
+        if (!m_connector) {
+            Prompts::instance().message(tr("O serviço de dados não está configurado."));
+            return false;
+        }
+        if (!m_connector->post(label, sql, answer, &error)) {
+            Prompts::instance().message(error);
             return false;
         }
     }
@@ -255,7 +275,8 @@ bool TDM::TratarResposta(const AnswerBuffer &answer, RecordSet *target)
         return false;
     }
     if (SC().ContainsWord(QStringLiteral("error"), first)) {
-        conecta()->addToErrorLog(first);
+        if (m_connector)
+            m_connector->addToErrorLog(first);
         return false;
     }
     if (!target)
@@ -275,8 +296,13 @@ bool TDM::GravarDados(const QString &message, const QString &sql)
     AnswerBuffer answer;
     {
         BusyCursor busy(cursorOcupado);
-        if (!conecta()->enviar(QStringLiteral("mivo"), sql, answer)) {
-            Prompts::instance().message(conecta()->lastError());
+        QString error;
+        if (!m_connector) {
+            Prompts::instance().message(tr("O serviço de dados não está configurado."));
+            return false;
+        }
+        if (!m_connector->post(QStringLiteral("mivo"), sql, answer, &error)) {
+            Prompts::instance().message(error);
             return false;
         }
     }
@@ -353,7 +379,7 @@ QString TDM::GerarHashSenha(const QString &password)
 
 void TDM::UpImagem(const QString &path)
 {
-    const bool ok = enviarImagem && enviarImagem(path);
+    const bool ok = m_connector && m_connector->uploadPicture(path);
     if (!ok)
         Prompts::instance().message(QStringLiteral("Errou"));
 }

@@ -11,17 +11,56 @@ namespace mivo
 {
 
 class AnswerBuffer;
-class TfrmConecta;
+class Connector;
 
-// The data module: the shared record sets, fetch and store through the connector, the
-// row decoder and the conversions between local date-times and the server's instants.
+// The data module: fetch and store through the connector, the field lists of the
+// program's record sets, the row decoder and the conversions between local date-times and
+// the server's instants. A window that lists, looks up or reports makes its own record
+// sets here (create), so no two windows ever share rows.
 class TDM final : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TDM(QObject *parent = nullptr);
+    // The record sets the program knows, by the field lists they carry.
+    enum class Set {
+        Restaurant, // qrRestaurant
+        TimeWindow, // qrTimeWindow
+        Cities, // qrCities
+        Categories, // qrCategories
+        PesOwner, // qrPesOwner: restaurants for the owners' and coupons' lookups
+        PesRestaurante, // qrPesRestaurante
+        PesCategorias, // qrPesCategorias
+        PesProdutos, // qrPesProdutos
+        Variacoes, // qrVariacoes
+        PesVariacoes, // qrPesVariacoes
+        VariationItem, // qrVariationItem (always by name)
+        PesVariationItem, // qrPesVariationItem
+        Pedidos, // qrPedidos
+        Historico, // qrHistorico
+        PesBairros, // qrPesBairros
+        PesOwners, // qrPesOwners
+        Pespartners, // qrPespartners
+        Txt, // qrTxt: receipts
+        BairrosX, // qrBairrosX: delivery fees
+        Extrato, // qrExtrato (always by day)
+        Total, // qrTotal
+        Comissao, // qrComissao
+        TComissao, // qrTComissao
+        Sorteio, // qrSorteio
+    };
+    static constexpr int SetCount = int(Set::Sorteio) + 1;
+
+    // Takes the connector (not owned), which must outlive the module.
+    explicit TDM(Connector *connector, QObject *parent = nullptr);
     ~TDM() override;
+
+    Connector *connector() const { return m_connector; }
+
+    // A new, open and empty record set of that kind, owned by `owner`, named as the
+    // program names it ("qrCities").
+    static RecordSet *create(Set set, QObject *owner);
+    static QString nameOf(Set set);
 
     // Fetch: posts the statement, checks the answer and refills `target` (positioned on
     // its first record). Failures are shown to the operator here; `target` is then
@@ -44,44 +83,13 @@ public:
     // Uploads a picture; shows "Errou" when the transfer fails.
     void UpImagem(const QString &path);
 
-    // Installed by the picture code: uploads a file, true when the transfer completed.
-    std::function<bool(const QString &path)> enviarImagem;
     // Installed by the main window: the 900 ms wait popup with a message.
     std::function<void(const QString &message)> mostrarAguarde;
     // Installed by the main window: the busy cursor around each blocking request.
     std::function<void(bool busy)> cursorOcupado;
 
-    RecordSet *qrRestaurant;
-    RecordSet *qrTimeWindow;
-    RecordSet *qrCities;
-    RecordSet *qrCategories;
-    RecordSet *qrPesOwner;
-    RecordSet *qrPesRestaurante;
-    RecordSet *qrPesCategorias;
-    RecordSet *qrPesProdutos;
-    RecordSet *qrVariacoes;
-    RecordSet *qrPesVariacoes;
-    RecordSet *qrVariationItem;
-    RecordSet *qrPesVariationItem;
-    RecordSet *qrPedidos;
-    RecordSet *qrHistorico;
-    RecordSet *qrPesBairros;
-    RecordSet *qrPesOwners;
-    RecordSet *qrPespartners;
-    RecordSet *qrTxt;
-    RecordSet *qrBairrosX;
-    RecordSet *qrExtrato;
-    RecordSet *qrTotal;
-    RecordSet *qrComissao;
-    RecordSet *qrTComissao;
-    RecordSet *qrSorteio;
-
-    // Every shared record set, in the order above.
-    QList<RecordSet *> recordSets() const;
-
 private:
-    TfrmConecta *conecta();
-    RecordSet *make(const QString &name, const QList<FieldDef> &fields);
+    Connector *m_connector;
 };
 
 extern TDM *DM; // set by whoever creates the data module

@@ -2,6 +2,8 @@
 
 #include "helpers.h"
 #include "settings.h"
+#include "connector.h"
+#include "httptransfer.h"
 #include "untDM.h"
 
 #include <QBuffer>
@@ -16,8 +18,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <curl/curl.h>
-
 #include <memory>
 
 namespace mivo
@@ -28,43 +28,6 @@ namespace
 
 const char *const PlaceholderName = "vazio.jpg";
 const char *const PlaceholderResource = ":/images/vazio.jpg";
-
-void initCurl()
-{
-    static const bool done = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    Q_UNUSED(done);
-}
-
-struct CurlDeleter {
-    void operator()(CURL *h) const { curl_easy_cleanup(h); }
-    void operator()(curl_mime *m) const { curl_mime_free(m); }
-    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
-};
-
-size_t appendToBuffer(char *data, size_t size, size_t count, void *buffer)
-{
-    static_cast<QByteArray *>(buffer)->append(data, static_cast<qsizetype>(size * count));
-    return size * count;
-}
-
-// A fresh handle with the time-outs of the settings, writing the answer into `answer`.
-std::unique_ptr<CURL, CurlDeleter> newHandle(const QByteArray &url, QByteArray &answer)
-{
-    initCurl();
-    std::unique_ptr<CURL, CurlDeleter> h(curl_easy_init());
-    if (!h)
-        return h;
-    const Settings &s = settings();
-    curl_easy_setopt(h.get(), CURLOPT_URL, url.constData());
-    curl_easy_setopt(h.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT, static_cast<long>(s.connectTimeoutS()));
-    curl_easy_setopt(h.get(), CURLOPT_TIMEOUT, static_cast<long>(s.timeoutS()));
-    // An HTTP error status is a failed transfer, as a dropped connection is.
-    curl_easy_setopt(h.get(), CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, &appendToBuffer);
-    curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &answer);
-    return h;
-}
 
 // Shows the busy cursor for as long as it lives.
 class BusyCursor final
@@ -119,12 +82,6 @@ void mostrarNoRotulo(QLabel *label, const QImage &image)
 }
 
 } // namespace
-
-void installImageTransfer(TDM &dm)
-{
-    initCurl();
-    dm.enviarImagem = [](const QString &path) { return EnviarImagem(path); };
-}
 
 QString nomeImagemEditada()
 {
@@ -216,34 +173,8 @@ QString enderecoImagem(const QString &name)
 
 bool EnviarImagem(const QString &path)
 {
-    return EnviarImagem(path, enderecoUpload());
-}
-
-bool EnviarImagem(const QString &path, const QString &uploadUrl)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray content = file.readAll();
-    file.close();
-
-    QByteArray answer; // read and not looked at
-    const auto h = newHandle(uploadUrl.toUtf8(), answer);
-    if (!h)
-        return false;
-    std::unique_ptr<curl_mime, CurlDeleter> form(curl_mime_init(h.get()));
-    curl_mimepart *part = curl_mime_addpart(form.get());
-    curl_mime_name(part, "image");
-    curl_mime_filename(part, QFileInfo(path).fileName().toUtf8().constData());
-    curl_mime_type(part, "multipart/form-data");
-    curl_mime_encoder(part, "binary"); // adds "Content-Transfer-Encoding: binary"
-    curl_mime_data(part, content.constData(), static_cast<size_t>(content.size()));
-    curl_easy_setopt(h.get(), CURLOPT_MIMEPOST, form.get());
-    // No "Expect: 100-continue" round trip before the body.
-    std::unique_ptr<curl_slist, CurlDeleter> headers(curl_slist_append(nullptr, "Expect:"));
-    curl_easy_setopt(h.get(), CURLOPT_HTTPHEADER, headers.get());
-
-    return curl_easy_perform(h.get()) == CURLE_OK;
+    Connector *connector = DM ? DM->connector() : nullptr;
+    return connector && connector->uploadPicture(path);
 }
 
 bool BaixarImagem(const QString &url, QImage &holder)
@@ -251,8 +182,14 @@ bool BaixarImagem(const QString &url, QImage &holder)
     const BusyCursor busy;
     QByteArray bytes;
     {
-        const auto h = newHandle(url.toUtf8(), bytes);
-        if (!h || curl_easy_perform(h.get()) != CURLE_OK)
+        HttpTransfer transfer(url.toUtf8());
+        // An HTTP error status is a failed transfer, as a dropped connection is.
+        transfer.setFailOnHttpError(true);
+        const bool done = transfer.perform([&bytes](const char *data, std::size_t size) {
+            bytes.append(data, static_cast<qsizetype>(size));
+            return true;
+        });
+        if (!done)
             return false;
     }
     if (bytes.isEmpty())

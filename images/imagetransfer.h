@@ -13,12 +13,6 @@ class QLabel;
 namespace mivo
 {
 
-class TDM;
-
-// Called once at start-up, after the data module exists: hooks EnviarImagem into
-// TDM::UpImagem and prepares the HTTP library.
-void installImageTransfer(TDM &dm);
-
 // --- names -----------------------------------------------------------------------------
 // A picture cut by the editor: a fresh NovoID + ".jpg".
 QString nomeImagemEditada();
@@ -45,10 +39,10 @@ QString enderecoUpload();
 // picture server address + "/pic/" + the name.
 QString enderecoImagem(const QString &name);
 
-// Uploads the file as the multipart field "image" under its own file name; true when
-// the request completed without a transport error or an HTTP error status.
+// Uploads the file through the data module's connector as the multipart field "image"
+// under its own file name; true when the request completed without a transport error or
+// an HTTP error status.
 bool EnviarImagem(const QString &path);
-bool EnviarImagem(const QString &path, const QString &uploadUrl);
 
 // Downloads a picture into the holder (busy cursor meanwhile). True when the holder got
 // the picture (JPEG tried first, then PNG) or the answer was empty (holder unchanged);

@@ -4,7 +4,7 @@
 #include "helpers.h"
 #include "recordset.h"
 #include "untDM.h"
-#include "untPrincipal.h"
+#include "windowregistry.h"
 
 #include <QFont>
 
@@ -52,7 +52,7 @@ void TfrmDetalhes::Mostrar(const QString &texto)
 TfrmDetalhes *TfrmDetalhes::instancia()
 {
     if (!frmDetalhes)
-        frmDetalhes = new TfrmDetalhes(frmPrincipal);
+        frmDetalhes = new TfrmDetalhes(mivo::windows().mainWindow());
     return frmDetalhes;
 }
 
@@ -74,10 +74,12 @@ QString LerRecibo(const QString &idPedido)
     const QString sql = QStringLiteral("select id, order_id as ORDEM_ID, columns32 as TX32, "
                                        "columns48 as TX48 from order_receipt where order_id = ")
         + mivo::QuotedSQL(idPedido);
-    if (!dm->BuscarDados(QString(), dm->qrTxt, sql) || dm->qrTxt->recordCount() == 0)
+    QObject owner; // the receipt's rows live only for this read
+    mivo::RecordSet *txt = mivo::TDM::create(mivo::TDM::Set::Txt, &owner);
+    if (!dm->BuscarDados(QString(), txt, sql) || txt->recordCount() == 0)
         return {};
-    dm->qrTxt->first();
-    return TextoRecibo(dm->qrTxt->asString(QStringLiteral("TX48")));
+    txt->first();
+    return TextoRecibo(txt->asString(QStringLiteral("TX48")));
 }
 
 void MostrarRecibo(const QString &idPedido)

@@ -1,13 +1,13 @@
 #include "untFechaRestaurantes.h"
 #include "ui_untFechaRestaurantes.h"
 
-#include "gradepedidos.h"
+#include "orderstatuscolours.h"
 
 #include "helpers.h"
 #include "recordset.h"
 #include "recordsetmodel.h"
 #include "untDM.h"
-#include "untPrincipal.h"
+#include "session.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -31,13 +31,15 @@ qint64 diaDe(const QDate &dia)
 } // namespace
 
 TfrmFecharRestaurantes::TfrmFecharRestaurantes(QWidget *parent)
-    : TfrmCadastro(parent)
+    : MdiChild(parent)
     , ui(std::make_unique<Ui::TfrmFecharRestaurantes>())
 {
     ui->setupUi(this);
 
-    mivo::RecordSet *restaurantes = mivo::DM ? mivo::DM->qrRestaurant : nullptr;
-    mivo::RecordSet *cidades = mivo::DM ? mivo::DM->qrCities : nullptr;
+    m_qrRestaurant = mivo::TDM::create(mivo::TDM::Set::Restaurant, this);
+    m_qrCities = mivo::TDM::create(mivo::TDM::Set::Cities, this);
+    mivo::RecordSet *restaurantes = m_qrRestaurant;
+    mivo::RecordSet *cidades = m_qrCities;
 
     m_restaurantes = new mivo::RecordSetModel(restaurantes, this);
     m_restaurantes->setColumns({ { QStringLiteral("name"), QStringLiteral("Nome"), 326, {} } });
@@ -55,19 +57,19 @@ TfrmFecharRestaurantes::TfrmFecharRestaurantes(QWidget *parent)
     ui->cbCidade->setModelColumn(0);
     ui->cbCidade->setCurrentIndex(-1);
 
-    Config config;
-    config.lista = cidades;
-    config.sqlLista
+    ListLoad load;
+    load.target = cidades;
+    load.sql
         = [] { return QStringLiteral("select * from cities where enabled > 0 order by name"); };
-    config.textoAguarde = QStringLiteral("Aguarde! Buscando cidades");
-    config.atrasoCarga = 200;
-    iniciarCadastro(config);
+    load.waitText = QStringLiteral("Aguarde! Buscando cidades");
+    load.delayMs = 200;
+    startWindow(load);
 
     connect(ui->btListar, &QPushButton::clicked, this, &TfrmFecharRestaurantes::btListarClick);
     // A mouse click on a row; moving with the keyboard changes nothing beside the grid.
     connect(
         ui->DBGrid1, &QAbstractItemView::clicked, this, &TfrmFecharRestaurantes::DBGrid1CellClick);
-    connect(ui->swAberto, &TInterruptor::clicked, this, &TfrmFecharRestaurantes::swAbertoClick);
+    connect(ui->swAberto, &ToggleSwitch::clicked, this, &TfrmFecharRestaurantes::swAbertoClick);
 }
 
 TfrmFecharRestaurantes::~TfrmFecharRestaurantes() = default;
@@ -90,7 +92,7 @@ QString TfrmFecharRestaurantes::TextoSQL(const QString &idCidade)
 
 QString TfrmFecharRestaurantes::CidadeEscolhida() const
 {
-    const mivo::RecordSet *cidades = mivo::DM ? mivo::DM->qrCities : nullptr;
+    const mivo::RecordSet *cidades = m_qrCities;
     if (!cidades)
         return {};
     const QString texto = ui->cbCidade->currentText();
@@ -105,10 +107,10 @@ QString TfrmFecharRestaurantes::CidadeEscolhida() const
 
 void TfrmFecharRestaurantes::showEvent(QShowEvent *event)
 {
-    m_restrito = frmPrincipal && frmPrincipal->Restrito;
+    m_restrito = mivo::session().restricted();
     ui->cbCidade->setVisible(!m_restrito);
     ui->btListar->setVisible(!m_restrito);
-    TfrmCadastro::showEvent(event);
+    MdiChild::showEvent(event);
 }
 
 void TfrmFecharRestaurantes::aposCarregar()
@@ -117,8 +119,8 @@ void TfrmFecharRestaurantes::aposCarregar()
     ui->cbCidade->setCurrentIndex(-1);
     ui->cbCidade->setEditText(QString());
     // A partner sees the restaurants of the current city at once, without a popup.
-    if (m_restrito && mivo::DM && frmPrincipal)
-        mivo::DM->BuscarDados(QString(), mivo::DM->qrRestaurant, TextoSQL(frmPrincipal->IdCidade));
+    if (m_restrito && mivo::DM)
+        mivo::DM->BuscarDados(QString(), m_qrRestaurant, TextoSQL(mivo::session().cityId()));
 }
 
 void TfrmFecharRestaurantes::btListarClick()
@@ -127,7 +129,7 @@ void TfrmFecharRestaurantes::btListarClick()
         return;
     const QString sql = TextoSQL(CidadeEscolhida());
     comAguarde(QStringLiteral("Aguarde..."),
-        [&] { return mivo::DM->BuscarDados(QString(), mivo::DM->qrRestaurant, sql); });
+        [&] { return mivo::DM->BuscarDados(QString(), m_qrRestaurant, sql); });
 }
 
 bool TfrmFecharRestaurantes::EstaFechado(const mivo::RecordSet *restaurantes) const
@@ -140,7 +142,7 @@ bool TfrmFecharRestaurantes::EstaFechado(const mivo::RecordSet *restaurantes) co
 
 void TfrmFecharRestaurantes::DBGrid1CellClick()
 {
-    const mivo::RecordSet *restaurantes = mivo::DM ? mivo::DM->qrRestaurant : nullptr;
+    const mivo::RecordSet *restaurantes = m_qrRestaurant;
     if (!restaurantes || restaurantes->recordCount() == 0)
         return;
     m_idClicado = restaurantes->asString(QStringLiteral("id"));
@@ -153,7 +155,7 @@ void TfrmFecharRestaurantes::DBGrid1CellClick()
 
 void TfrmFecharRestaurantes::swAbertoClick()
 {
-    mivo::RecordSet *restaurantes = mivo::DM ? mivo::DM->qrRestaurant : nullptr;
+    mivo::RecordSet *restaurantes = m_qrRestaurant;
     // The switch acts on the row last clicked only. The id is compared as well as the
     // name, so a twin of the same name that the keyboard moved to is never changed.
     if (!restaurantes || restaurantes->recordCount() == 0 || m_idClicado.isEmpty()
@@ -178,9 +180,9 @@ void TfrmFecharRestaurantes::swAbertoClick()
 
 void TfrmFecharRestaurantes::Reler()
 {
-    mivo::RecordSet *restaurantes = mivo::DM->qrRestaurant;
+    mivo::RecordSet *restaurantes = m_qrRestaurant;
     const QString cidade
-        = m_restrito ? (frmPrincipal ? frmPrincipal->IdCidade : QString()) : CidadeEscolhida();
+        = m_restrito ? mivo::session().cityId() : CidadeEscolhida();
     mivo::DM->BuscarDados(QString(), restaurantes, TextoSQL(cidade));
     restaurantes->locate(QStringLiteral("name"), ui->lbNome->text());
 }

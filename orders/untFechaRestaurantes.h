@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cadastrobase.h"
+#include "mdichild.h"
 
 #include <QDate>
 #include <memory>
@@ -19,7 +19,7 @@ class RecordSetModel;
 // restaurant's `closed` column holds the day it is closed; any other day, or none, is open.
 // It uses the maintenance-form base for the deferred first load, centring and registry
 // clearing only; it has no keys of its own.
-class TfrmFecharRestaurantes final : public TfrmCadastro
+class TfrmFecharRestaurantes final : public MdiChild
 {
     Q_OBJECT
 
@@ -50,6 +50,8 @@ private:
     void Reler();
 
     std::unique_ptr<Ui::TfrmFecharRestaurantes> ui;
+    mivo::RecordSet *m_qrRestaurant = nullptr;
+    mivo::RecordSet *m_qrCities = nullptr;
     mivo::RecordSetModel *m_restaurantes = nullptr;
     mivo::RecordSetModel *m_cidades = nullptr;
     QString m_idClicado; // the restaurant last clicked in the grid

@@ -1,7 +1,7 @@
 #include "untMonitor.h"
 #include "ui_untMonitor.h"
 
-#include "gradepedidos.h"
+#include "orderstatuscolours.h"
 #include "neworderalert.h"
 #include "untDetalhes.h"
 
@@ -11,7 +11,7 @@
 #include "recordsetmodel.h"
 #include "settings.h"
 #include "untDM.h"
-#include "untPrincipal.h"
+#include "session.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -30,23 +30,24 @@ const QString WaitingAccept = QStringLiteral("WAITING_ACCEPT");
 } // namespace
 
 TfrmMonitor::TfrmMonitor(QWidget *parent)
-    : TfrmCadastro(parent)
+    : MdiChild(parent)
     , ui(std::make_unique<Ui::TfrmMonitor>())
 {
     ui->setupUi(this);
     ui->N1->setSeparator(true);
 
-    mivo::RecordSet *pedidos = mivo::DM ? mivo::DM->qrPedidos : nullptr;
+    m_qrPedidos = mivo::TDM::create(mivo::TDM::Set::Pedidos, this);
+    mivo::RecordSet *pedidos = m_qrPedidos;
     m_model = new mivo::RecordSetModel(pedidos, this);
     m_model->setColumns(colunasPedidos());
     prepararGradePedidos(ui->DBGrid1, m_model);
 
-    Config config;
-    config.lista = pedidos;
-    config.sqlLista = [this] { return m_textoSQL; };
-    config.textoAguarde = QStringLiteral("Aguarde! Buscando restaurantes");
-    config.atrasoCarga = 200;
-    iniciarCadastro(config);
+    ListLoad load;
+    load.target = pedidos;
+    load.sql = [this] { return m_textoSQL; };
+    load.waitText = QStringLiteral("Aguarde! Buscando restaurantes");
+    load.delayMs = 200;
+    startWindow(load);
 
     // The refresh runs from creation until the window goes; paused ticks do nothing.
     m_tmRefresh = new QTimer(this);
@@ -82,12 +83,12 @@ void TfrmMonitor::showEvent(QShowEvent *event)
 {
     if (m_textoSQL.isEmpty())
         ComporTexto();
-    TfrmCadastro::showEvent(event);
+    MdiChild::showEvent(event);
 }
 
 void TfrmMonitor::ComporTexto()
 {
-    const bool restrito = frmPrincipal && frmPrincipal->Restrito;
+    const bool restrito = mivo::session().restricted();
     QString sql = QStringLiteral(
         "select o.id, o.restaurant_id, o.status, o.total, o.payment_type, o.created_at, "
         "r.name, r.phone, u.name as CliName, u.phone as CliFone from orders o inner join "
@@ -97,7 +98,7 @@ void TfrmMonitor::ComporTexto()
         + QuotedSQL(QStringLiteral("REJECTED")) + QStringLiteral("and  status <> ")
         + QuotedSQL(QStringLiteral("RETURNED"));
     if (restrito)
-        sql += QStringLiteral(" and r.city_id = ") + QuotedSQL(frmPrincipal->IdCidade);
+        sql += QStringLiteral(" and r.city_id = ") + QuotedSQL(mivo::session().cityId());
     sql += QStringLiteral(" order by created_at");
     m_textoSQL = sql;
 
@@ -110,12 +111,12 @@ bool TfrmMonitor::CarregarLista()
 {
     if (!mivo::DM || m_textoSQL.isEmpty())
         return false;
-    return mivo::DM->BuscarDados(QString(), mivo::DM->qrPedidos, m_textoSQL);
+    return mivo::DM->BuscarDados(QString(), m_qrPedidos, m_textoSQL);
 }
 
 int TfrmMonitor::aguardandoAceite() const
 {
-    const mivo::RecordSet *pedidos = mivo::DM ? mivo::DM->qrPedidos : nullptr;
+    const mivo::RecordSet *pedidos = m_qrPedidos;
     if (!pedidos)
         return 0;
     const int campo = pedidos->fieldIndex(QStringLiteral("status"));
@@ -141,7 +142,7 @@ void TfrmMonitor::tmRefreshTimer()
         // show go nowhere, and the next tick simply tries again.
         mivo::ScopedSilentPrompts quieto;
         if (CarregarLista() && mivo::DM)
-            mivo::DM->qrPedidos->last(); // the newest order
+            m_qrPedidos->last(); // the newest order
     }
     m_alerta->update(aguardandoAceite(), true);
     m_tmRefresh->start();
@@ -149,7 +150,7 @@ void TfrmMonitor::tmRefreshTimer()
 
 void TfrmMonitor::AlterarStatus(const QString &requerido, const QString &novo)
 {
-    mivo::RecordSet *pedidos = mivo::DM ? mivo::DM->qrPedidos : nullptr;
+    mivo::RecordSet *pedidos = m_qrPedidos;
     if (m_restrito || !pedidos || pedidos->recordCount() == 0
         || pedidos->asString(QStringLiteral("status")) != requerido)
         return;
@@ -185,14 +186,14 @@ void TfrmMonitor::btRecusarClick()
 
 void TfrmMonitor::Copiar1Click()
 {
-    const mivo::RecordSet *pedidos = mivo::DM ? mivo::DM->qrPedidos : nullptr;
+    const mivo::RecordSet *pedidos = m_qrPedidos;
     if (QClipboard *area = QGuiApplication::clipboard())
         area->setText(pedidos ? pedidos->asString(QStringLiteral("CliFone")) : QString());
 }
 
 void TfrmMonitor::DBGrid1DblClick()
 {
-    const mivo::RecordSet *pedidos = mivo::DM ? mivo::DM->qrPedidos : nullptr;
+    const mivo::RecordSet *pedidos = m_qrPedidos;
     MostrarRecibo(pedidos ? pedidos->asString(QStringLiteral("id")) : QString());
 }
 
@@ -217,7 +218,7 @@ bool TfrmMonitor::eventFilter(QObject *watched, QEvent *event)
         DBGrid1DblClick();
         return true;
     }
-    return TfrmCadastro::eventFilter(watched, event);
+    return MdiChild::eventFilter(watched, event);
 }
 
 bool TfrmMonitor::FormKeyDown(QKeyEvent *event)

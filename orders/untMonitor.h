@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cadastrobase.h"
+#include "mdichild.h"
 
 #include <memory>
 
@@ -22,7 +22,7 @@ class RecordSetModel;
 // on the maintenance-form base only for what every MDI child shares (deferred first
 // load, key preview, centring, registry clearing); it has no edit mode, so it always
 // closes.
-class TfrmMonitor final : public TfrmCadastro
+class TfrmMonitor final : public MdiChild
 {
     Q_OBJECT
 
@@ -59,6 +59,7 @@ private:
     void mostrarMenu(const QPoint &posicao);
 
     std::unique_ptr<Ui::TfrmMonitor> ui;
+    mivo::RecordSet *m_qrPedidos = nullptr;
     mivo::RecordSetModel *m_model = nullptr;
     QTimer *m_tmRefresh = nullptr;
     NewOrderAlert *m_alerta = nullptr;

@@ -1,10 +1,10 @@
 #include "untBairros.h"
 #include "ui_untBairros.h"
 
-#include "untPrincipal.h"
 
 #include "helpers.h"
 #include "recordset.h"
+#include "session.h"
 #include "untDM.h"
 
 using mivo::QuotedSQL;
@@ -19,11 +19,11 @@ TfrmBairros::TfrmBairros(QWidget *parent)
     config.variante = Variante::Estendida;
     config.rotuloPesquisa = QStringLiteral(" Bairros");
     config.sqlPesquisa = [] {
-        const QString cidade = frmPrincipal ? frmPrincipal->IdCidade : QString();
+        const QString cidade = mivo::session().cityId();
         return QStringLiteral("select * from neighborhoods where city_id = ") + QuotedSQL(cidade)
             + QStringLiteral(" order by name");
     };
-    config.destinoPesquisa = mivo::DM ? mivo::DM->qrPesBairros : nullptr;
+    config.destinoPesquisa = mivo::TDM::create(mivo::TDM::Set::PesBairros, this);
     config.edtID = ui->edtID;
     config.campoFoco = ui->edtNome;
     config.msgIncluir = QStringLiteral("Novo bairro incluído com sucesso");
@@ -37,7 +37,8 @@ TfrmBairros::TfrmBairros(QWidget *parent)
     cidade.botao = ui->btPesquisaCidade;
     cidade.rotulo = QStringLiteral(" Cidades ");
     cidade.sql = [] { return QStringLiteral("select * from cities where enabled = 1"); };
-    cidade.destino = mivo::DM ? mivo::DM->qrCities : nullptr;
+    m_cidades = mivo::TDM::create(mivo::TDM::Set::Cities, this);
+    cidade.destino = m_cidades;
     adicionarPesquisa(cidade);
 }
 
@@ -49,7 +50,7 @@ void TfrmBairros::copiarRegistro(mivo::RecordSet *registro)
     ui->edtNome->setText(registro->asString(QStringLiteral("name")));
     mostrarEscolhido(ui->edtCidade, registro->asString(QStringLiteral("city_id")),
         QStringLiteral("select * from cities where id = "),
-        mivo::DM ? mivo::DM->qrCities : nullptr);
+        m_cidades);
 }
 
 void TfrmBairros::btAlterarClick()

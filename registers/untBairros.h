@@ -29,4 +29,5 @@ protected:
 
 private:
     std::unique_ptr<Ui::TfrmBairros> ui;
+    mivo::RecordSet *m_cidades = nullptr; // the city lookup and the city name
 };

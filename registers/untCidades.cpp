@@ -14,7 +14,7 @@ TfrmCidades::TfrmCidades(QWidget *parent)
 {
     ui->setupUi(this);
 
-    mivo::RecordSet *cidades = mivo::DM ? mivo::DM->qrCities : nullptr;
+    mivo::RecordSet *cidades = mivo::TDM::create(mivo::TDM::Set::Cities, this);
     m_model = new mivo::RecordSetModel(cidades, this);
     m_model->setColumns({ { QStringLiteral("id"), QStringLiteral("ID"), 337, {} },
         { QStringLiteral("name"), QStringLiteral("NOME"), 334, {} },

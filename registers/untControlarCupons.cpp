@@ -1,8 +1,8 @@
 #include "untControlarCupons.h"
 #include "ui_untControlarCupons.h"
 
-#include "maiusculas.h"
-#include "numedit.h"
+#include "uppercase.h"
+#include "numberedit.h"
 
 #include "helpers.h"
 #include "prompts.h"
@@ -74,7 +74,8 @@ TfrmControlarCupons::TfrmControlarCupons(QWidget *parent)
     restaurante.botao = ui->btPesquisaRestaurante;
     restaurante.rotulo = QStringLiteral(" Restaurantes ");
     restaurante.sql = [] { return QStringLiteral("select * from restaurant"); };
-    restaurante.destino = mivo::DM ? mivo::DM->qrPesOwner : nullptr;
+    restaurante.destino = mivo::TDM::create(mivo::TDM::Set::PesOwner, this);
+    m_nomeRestaurante = mivo::TDM::create(mivo::TDM::Set::PesRestaurante, this);
     adicionarPesquisa(restaurante);
 
     connect(ui->cbAtivo, &QCheckBox::clicked, this, [this] {
@@ -87,7 +88,7 @@ TfrmControlarCupons::TfrmControlarCupons(QWidget *parent)
     });
     // Codes are typed by customers in capitals.
     connect(ui->edtCupom, &QLineEdit::textEdited, this,
-        [this](const QString &texto) { mivo::maiusculasAoDigitar(ui->edtCupom, texto); });
+        [this](const QString &texto) { mivo::upperCaseWhileTyping(ui->edtCupom, texto); });
 
     m_tmStatus = new QTimer(this);
     m_tmStatus->setObjectName(QStringLiteral("tmStatus"));
@@ -132,14 +133,14 @@ bool TfrmControlarCupons::CamposObrigatorios()
         if (tag(w) == tagData && !lerData(texto, &dias))
             return recusar(w, QStringLiteral("Não é uma data válida: "));
     }
-    QList<TNumEdit *> numeros;
+    QList<NumberEdit *> numeros;
     for (QWidget *w : campos)
         if (ehNumerico(w) && tag(w) > 0)
-            numeros << static_cast<TNumEdit *>(w);
-    for (TNumEdit *n : std::as_const(numeros))
+            numeros << static_cast<NumberEdit *>(w);
+    for (NumberEdit *n : std::as_const(numeros))
         if (n->vazio())
             return recusar(n, obrigatorio);
-    for (TNumEdit *n : std::as_const(numeros))
+    for (NumberEdit *n : std::as_const(numeros))
         if (n->valor() == 0)
             return recusar(n, QStringLiteral("Não pode ser zero: "));
     return true;
@@ -177,7 +178,7 @@ void TfrmControlarCupons::copiarRegistro(mivo::RecordSet *registro)
 
     mostrarEscolhido(ui->edtRestaurante, registro->asString(QStringLiteral("restaurant_id")),
         QStringLiteral("select * from restaurant where id = "),
-        mivo::DM ? mivo::DM->qrPesRestaurante : nullptr);
+        m_nomeRestaurante);
 }
 
 void TfrmControlarCupons::aposNovo()

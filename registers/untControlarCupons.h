@@ -46,6 +46,7 @@ private:
     void tmStatusTimer();
 
     std::unique_ptr<Ui::TfrmControlarCupons> ui;
+    mivo::RecordSet *m_nomeRestaurante = nullptr; // the name behind a stored restaurant id
     mivo::RecordSet *m_qrPes = nullptr;
     QTimer *m_tmStatus = nullptr;
     int m_ativo = 0;

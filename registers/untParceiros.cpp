@@ -23,7 +23,7 @@ TfrmParceiros::TfrmParceiros(QWidget *parent)
         return QStringLiteral(
             "select name, email, password, phone, city_id, id from partners order by name ");
     };
-    config.destinoPesquisa = mivo::DM ? mivo::DM->qrPespartners : nullptr;
+    config.destinoPesquisa = mivo::TDM::create(mivo::TDM::Set::Pespartners, this);
     config.edtID = ui->edtID;
     config.campoFoco = ui->edtNome;
     config.msgIncluir = QStringLiteral("Novo parceiro incluído com sucesso");
@@ -37,7 +37,8 @@ TfrmParceiros::TfrmParceiros(QWidget *parent)
     cidade.botao = ui->btPesquisaCidade;
     cidade.rotulo = QStringLiteral(" Cidades ");
     cidade.sql = [] { return QStringLiteral("select * from cities"); };
-    cidade.destino = mivo::DM ? mivo::DM->qrCities : nullptr;
+    m_cidades = mivo::TDM::create(mivo::TDM::Set::Cities, this);
+    cidade.destino = m_cidades;
     adicionarPesquisa(cidade);
 }
 
@@ -52,12 +53,12 @@ void TfrmParceiros::copiarRegistro(mivo::RecordSet *registro)
     m_senhaGravada = registro->asString(QStringLiteral("password"));
     mostrarEscolhido(ui->edtRestaurante, registro->asString(QStringLiteral("city_id")),
         QStringLiteral("select * from cities where id = "),
-        mivo::DM ? mivo::DM->qrCities : nullptr);
+        m_cidades);
 }
 
 bool TfrmParceiros::validarGravacao()
 {
-    return senhaconta::aceita(ui->edtSenha, ui->edtSenha2, ModoEdicao() == QLatin1String("I"));
+    return senhaconta::aceita(ui->edtSenha, ui->edtSenha2, ModoEdicao() == EditMode::Insert);
 }
 
 QString TfrmParceiros::sqlIncluir()

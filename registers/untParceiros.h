@@ -27,6 +27,7 @@ protected:
 
 private:
     std::unique_ptr<Ui::TfrmParceiros> ui;
+    mivo::RecordSet *m_cidades = nullptr; // the city lookup and the city name
     // The digest of the partner on screen: written back by a change without a new password.
     QString m_senhaGravada;
 };

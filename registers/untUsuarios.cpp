@@ -19,7 +19,7 @@ TfrmUsuarios::TfrmUsuarios(QWidget *parent)
     config.variante = Variante::Estendida;
     config.rotuloPesquisa = QStringLiteral(" Usuarios Mivo Dashboard");
     config.sqlPesquisa = [] { return QStringLiteral("select * from owner order by name "); };
-    config.destinoPesquisa = mivo::DM ? mivo::DM->qrPesOwners : nullptr;
+    config.destinoPesquisa = mivo::TDM::create(mivo::TDM::Set::PesOwners, this);
     config.edtID = ui->edtID;
     config.campoFoco = ui->edtNome;
     config.msgIncluir = QStringLiteral("Novo usuário incluído com sucesso");
@@ -33,7 +33,8 @@ TfrmUsuarios::TfrmUsuarios(QWidget *parent)
     restaurante.botao = ui->btPesquisaRestaurante;
     restaurante.rotulo = QStringLiteral(" Restaurantes ");
     restaurante.sql = [] { return QStringLiteral("select * from restaurant"); };
-    restaurante.destino = mivo::DM ? mivo::DM->qrPesOwner : nullptr;
+    restaurante.destino = mivo::TDM::create(mivo::TDM::Set::PesOwner, this);
+    m_nomeRestaurante = mivo::TDM::create(mivo::TDM::Set::PesRestaurante, this);
     adicionarPesquisa(restaurante);
 }
 
@@ -51,7 +52,7 @@ void TfrmUsuarios::copiarRegistro(mivo::RecordSet *registro)
     ui->cbProprietario->setChecked(registro->asInteger(QStringLiteral("type")) > 0);
     mostrarEscolhido(ui->edtRestaurante, registro->asString(QStringLiteral("restaurant_id")),
         QStringLiteral("select * from restaurant where id = "),
-        mivo::DM ? mivo::DM->qrPesRestaurante : nullptr);
+        m_nomeRestaurante);
 }
 
 void TfrmUsuarios::aposNovo()
@@ -62,7 +63,7 @@ void TfrmUsuarios::aposNovo()
 
 bool TfrmUsuarios::validarGravacao()
 {
-    return senhaconta::aceita(ui->edtSenha, ui->edtSenha2, ModoEdicao() == QLatin1String("I"));
+    return senhaconta::aceita(ui->edtSenha, ui->edtSenha2, ModoEdicao() == EditMode::Insert);
 }
 
 QString TfrmUsuarios::sqlIncluir()

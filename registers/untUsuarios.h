@@ -30,6 +30,7 @@ private:
     QString flag(bool marcado) const { return marcado ? QStringLiteral("1") : QStringLiteral("0"); }
 
     std::unique_ptr<Ui::TfrmUsuarios> ui;
+    mivo::RecordSet *m_nomeRestaurante = nullptr; // the name behind a stored restaurant id
     // The digest of the account on screen: written back by a change without a new password.
     QString m_senhaGravada;
 };

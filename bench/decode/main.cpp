@@ -157,8 +157,7 @@ int main(int argc, char **argv)
     std::sort(sizes.begin(), sizes.end());
 
     TfrmConecta conecta;
-    frmConecta = &conecta;
-    TDM dm;
+    TDM dm(&conecta);
     RecordSet customers(QStringLiteral("qrCustomers"),
         { { QStringLiteral("name"), FieldKind::Text, 255 },
             { QStringLiteral("phone"), FieldKind::Text, 45 },

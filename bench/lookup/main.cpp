@@ -3,7 +3,7 @@
 //   mivo-bench-lookup STACK_DIR [--rounds N] [--by phone|name]
 // Runs the program's own pieces (settings, TDM, TfrmConecta, the main window, the wait
 // popup, the dialog) on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
-#include "dbgrid.h"
+#include "datagrid.h"
 #include "untAguarde.h"
 #include "untPesquisa.h"
 #include "untPrincipal.h"
@@ -100,7 +100,7 @@ double mariadbCliMs(const Stack &s, const QString &sql)
 class PaintWatch final : public QObject
 {
 public:
-    explicit PaintWatch(TDBGrid *grid)
+    explicit PaintWatch(DataGrid *grid)
         : m_grid(grid)
         , m_w(grid->viewport())
     {
@@ -128,7 +128,7 @@ protected:
     }
 
 private:
-    TDBGrid *m_grid;
+    DataGrid *m_grid;
     QWidget *m_w;
     bool m_painted = false;
 };
@@ -155,7 +155,7 @@ EndToEnd runDialog(const QString &sql, bool orderedByName)
     dlg.tmLoad()->stop();
     QCoreApplication::processEvents();
     dlg.tmLoad()->stop();
-    auto *grid = dlg.findChild<TDBGrid *>(QStringLiteral("DBGrid1"));
+    auto *grid = dlg.findChild<DataGrid *>(QStringLiteral("DBGrid1"));
     if (!grid) {
         std::fprintf(stderr, "no DBGrid1 in the lookup dialog\n");
         std::exit(1);
@@ -231,8 +231,8 @@ int main(int argc, char **argv)
         return 1;
     }
     frmPrincipal = new TfrmPrincipal;
-    DM = new TDM;
-    frmConecta = new TfrmConecta;
+    auto *frmConecta = new TfrmConecta;
+    DM = new TDM(frmConecta);
     frmAguarde = new TfrmAguarde(frmPrincipal);
     frmPrincipal->resize(1280, 800);
     frmPrincipal->show();
@@ -257,8 +257,9 @@ int main(int argc, char **argv)
         AnswerBuffer answer;
         QElapsedTimer t;
         t.start();
-        if (!frmConecta->enviar(QString(), sql, answer)) {
-            std::fprintf(stderr, "%s\n", qPrintable(frmConecta->lastError()));
+        QString error;
+        if (!frmConecta->post(QString(), sql, answer, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
         transfer = std::min(transfer, double(t.nsecsElapsed()) / 1e6);
@@ -302,9 +303,8 @@ int main(int argc, char **argv)
     frmAguarde = nullptr;
     delete frmPrincipal;
     frmPrincipal = nullptr;
-    delete frmConecta;
-    frmConecta = nullptr;
     delete DM;
     DM = nullptr;
+    delete frmConecta;
     return 0;
 }

@@ -4,13 +4,18 @@
 #include "untPesquisa.h"
 #include "untPrincipal.h"
 
+#include "fakeconnector.h"
+
 #include "recordset.h"
+#include "session.h"
 #include "settings.h"
 #include "untConecta.h"
 #include "untDM.h"
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -18,17 +23,52 @@
 namespace mivo::test
 {
 
-ProgramHost::ProgramHost(Confirmations mode)
+ProgramHost::ProgramHost(Confirmations mode, Backend backend)
     : m_mode(mode)
+    , m_backend(backend)
 {
 }
 
+namespace
+{
+
+// Settings that name no real service: the scripted connector never reads them.
+bool writeFakeSettings(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("[connector]\nbase_url=http://127.0.0.1:9\ntoken=fake-token\n"
+               "[pictures]\nbase_url=http://127.0.0.1:9\n"
+               "[login]\nmaster_user=MIVO\nmaster_password_hash=none\n"
+               "tools_password_hash=none\nsalt1=s1\nsalt2=s2\nsalt3=s3\n"
+               "[monitor]\nalert_sound=false\n");
+    return true;
+}
+
+} // namespace
+
 bool ProgramHost::start(QString *error)
 {
-    if (!mivo::settings().load(qEnvironmentVariable("MIVO_CONFIG"), error))
-        return false;
+    if (m_backend == Backend::Fake) {
+        m_settingsDir = std::make_unique<QTemporaryDir>();
+        const QString path = m_settingsDir->filePath(QStringLiteral("client.ini"));
+        if (!m_settingsDir->isValid() || !writeFakeSettings(path)) {
+            *error = QStringLiteral("cannot write the fake settings");
+            return false;
+        }
+        if (!mivo::settings().load(path, error))
+            return false;
+        m_fake = std::make_unique<FakeConnector>();
+    } else {
+        if (!mivo::settings().load(qEnvironmentVariable("MIVO_CONFIG"), error))
+            return false;
+        m_connector = std::make_unique<mivo::TfrmConecta>();
+    }
+    mivo::session().reset();
     frmPrincipal = new TfrmPrincipal;
-    mivo::DM = new mivo::TDM;
+    mivo::DM = new mivo::TDM(m_fake ? static_cast<mivo::Connector *>(m_fake.get())
+                                    : m_connector.get());
     if (m_mode == Confirmations::Recorded)
         mivo::DM->mostrarAguarde = [this](const QString &text) { confirmations << text; };
     else
@@ -36,7 +76,6 @@ bool ProgramHost::start(QString *error)
             if (frmPrincipal)
                 frmPrincipal->MostrarAguarde(text);
         };
-    mivo::frmConecta = new mivo::TfrmConecta;
     frmAguarde = new TfrmAguarde(frmPrincipal);
     frmPrincipal->resize(1400, 900);
     frmPrincipal->show();
@@ -52,10 +91,9 @@ ProgramHost::~ProgramHost()
 {
     delete frmAguarde; // empties its global, as the main window does
     delete frmPrincipal; // with it the windows it holds
-    delete mivo::frmConecta;
-    mivo::frmConecta = nullptr;
     delete mivo::DM;
     mivo::DM = nullptr;
+    mivo::session().reset();
 }
 
 QAction *action(const char *name)

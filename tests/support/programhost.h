@@ -9,21 +9,27 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+
+class QTemporaryDir;
 
 class QAction;
 class TfrmPesquisa;
 
 namespace mivo
 {
+class Connector;
 class RecordSet;
 }
 
 namespace mivo::test
 {
 
-// What the start-up makes, in its order: the settings of the test stack ($MIVO_CONFIG), the
-// main window (shown and active, for its MDI area), the data module, the connector client
-// and the wait popup. Freed as the program's end frees them, their globals emptied.
+class FakeConnector;
+
+// What the start-up makes, in its order: the settings, the main window (shown and active,
+// for its MDI area), the data module with its connector, and the wait popup. Freed as the
+// program's end frees them, their globals emptied.
 class ProgramHost final
 {
 public:
@@ -31,8 +37,12 @@ public:
         Shown, // in the wait popup for 900 ms, as the program shows them
         Recorded // only kept in `confirmations`, for tests that need no popup
     };
+    enum class Backend {
+        Stack, // the test stack's connector and database ($MIVO_CONFIG)
+        Fake // a scripted connector (fake()), with settings of its own: no stack needed
+    };
 
-    explicit ProgramHost(Confirmations mode = Confirmations::Shown);
+    explicit ProgramHost(Confirmations mode = Confirmations::Shown, Backend backend = Backend::Stack);
     ~ProgramHost();
     ProgramHost(const ProgramHost &) = delete;
     ProgramHost &operator=(const ProgramHost &) = delete;
@@ -41,8 +51,15 @@ public:
 
     QStringList confirmations; // the store confirmations, when Recorded
 
+    // The scripted connector (Backend::Fake only).
+    FakeConnector &fake() { return *m_fake; }
+
 private:
     Confirmations m_mode;
+    Backend m_backend;
+    std::unique_ptr<FakeConnector> m_fake;
+    std::unique_ptr<mivo::Connector> m_connector;
+    std::unique_ptr<QTemporaryDir> m_settingsDir;
 };
 
 // A main-window action by its object name.

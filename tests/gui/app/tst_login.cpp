@@ -2,8 +2,8 @@
 // (the same entry main() uses) against the test stack, and a script types into its
 // dialogs from a timer. Also the tools password.
 
-#include "encerrar.h"
-#include "programa.h"
+#include "shutdown.h"
+#include "program.h"
 #include "programhost.h"
 #include "scriptedprompts.h"
 #include "teststack.h"
@@ -15,6 +15,8 @@
 #include "recordset.h"
 #include "settings.h"
 #include "untConecta.h"
+#include "session.h"
+#include "toolspassword.h"
 #include "untDM.h"
 
 #include <QAction>
@@ -112,10 +114,10 @@ struct Estado {
 Estado estado()
 {
     Estado e;
-    e.idCidade = frmPrincipal->IdCidade;
-    e.cep = frmPrincipal->Cep;
-    e.idRestaurante = frmPrincipal->IdRestaurante;
-    e.restrito = frmPrincipal->Restrito;
+    e.idCidade = mivo::session().cityId();
+    e.cep = mivo::session().cep();
+    e.idRestaurante = mivo::session().restaurantId();
+    e.restrito = mivo::session().restricted();
     e.painel0 = frmPrincipal->textoPainel(0);
     e.painel1 = frmPrincipal->textoPainel(1);
     e.painel2 = frmPrincipal->textoPainel(2);
@@ -167,7 +169,7 @@ private:
     int rodar(QList<Roteiro::Passo> passos, const QStringList &extras = {});
     void apagarLinhas();
 
-    mivo::Encerramento anterior = nullptr;
+    mivo::ExitHook anterior = nullptr;
 };
 
 void TstLogin::apagarLinhas()
@@ -216,20 +218,20 @@ void TstLogin::cleanupTestCase()
 void TstLogin::init()
 {
     codigosDeSaida.clear();
-    anterior = mivo::trocarEncerramento(observarSaida);
+    anterior = mivo::replaceExit(observarSaida);
 }
 
 void TstLogin::cleanup()
 {
-    mivo::trocarEncerramento(anterior);
-    QVERIFY(!frmPrincipal && !frmSenha && !frmAguarde && !mivo::DM && !mivo::frmConecta);
+    mivo::replaceExit(anterior);
+    QVERIFY(!frmPrincipal && !frmSenha && !frmAguarde && !mivo::DM);
 }
 
 int TstLogin::rodar(QList<Roteiro::Passo> passos, const QStringList &extras)
 {
     Roteiro roteiro(std::move(passos));
     const int codigo
-        = mivo::executarPrograma(QStringList { QStringLiteral("mivo-desktop") } + extras);
+        = mivo::runProgram(QStringList { QStringLiteral("mivo-desktop") } + extras);
     if (roteiro.esgotado)
         qWarning("script timed out with %d step(s) left", roteiro.restantes());
     return codigo;
@@ -314,7 +316,7 @@ void TstLogin::masterChoosesCityThenWorks()
                 rotuloCidade = dlg->Rotulo;
                 sqlCidade = dlg->TextoSQL;
                 ordemCidades = dlg->Destino->indexFieldNames();
-                QVERIFY(dlg->Destino == mivo::DM->qrCities);
+                QCOMPARE(dlg->Destino->objectName(), QStringLiteral("qrCities"));
                 QVERIFY(dlg->Destino->locate(QStringLiteral("id"), cidadeA));
                 QTest::keyClick(dlg, Qt::Key_Return);
             } },
@@ -332,7 +334,7 @@ void TstLogin::masterChoosesCityThenWorks()
                 QVERIFY(dlg->Destino->locate(QStringLiteral("id"), cidadeB));
                 QTest::keyClick(dlg, Qt::Key_Return);
             } },
-        { [] { return semModal() && frmPrincipal->IdCidade == cidadeB; },
+        { [] { return semModal() && mivo::session().cityId() == cidadeB; },
             [&] {
                 depoisDaTroca = estado();
                 action("Ambiente1")->trigger();
@@ -349,13 +351,13 @@ void TstLogin::masterChoosesCityThenWorks()
                 TfrmPesquisa *dlg = lookupReady();
                 rotuloRestaurante = dlg->Rotulo;
                 sqlRestaurante = dlg->TextoSQL;
-                QVERIFY(dlg->Destino == mivo::DM->qrPesRestaurante);
+                QCOMPARE(dlg->Destino->objectName(), QStringLiteral("qrPesRestaurante"));
                 QCOMPARE(dlg->Destino->recordCount(), 2);
                 QVERIFY(dlg->Destino->locate(
                     QStringLiteral("name"), QStringLiteral("Restaurante Teste B")));
                 QTest::keyClick(dlg, Qt::Key_Return);
             } },
-        { [] { return semModal() && !frmPrincipal->IdRestaurante.isEmpty(); },
+        { [] { return semModal() && !mivo::session().restaurantId().isEmpty(); },
             [&] {
                 depoisDoRestaurante = estado();
                 frmPrincipal->findChild<QToolButton *>(QStringLiteral("ToolButton3"))->click();
@@ -679,7 +681,7 @@ void TstLogin::missingSettingsEndWithCode1()
     ScriptedPrompts prompts;
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("nao-existe.ini"));
-    QCOMPARE(mivo::executarPrograma(
+    QCOMPARE(mivo::runProgram(
                  { QStringLiteral("mivo-desktop"), QStringLiteral("--config"), caminho }),
         1);
     QCOMPARE(prompts.messages.size(), 1);
@@ -709,8 +711,8 @@ void TstLogin::toolsPassword()
     TfrmPrincipal principal;
     ScriptedPrompts prompts;
     prompts.nextInputs.enqueue(cancelado ? std::nullopt : std::optional<QString>(digitado));
-    QCOMPARE(principal.PedirSenhaFerramentas(), abre);
-    QCOMPARE(principal.SenhaFerramentas(digitado), digitado == QLatin1String("1234"));
+    QCOMPARE(mivo::askToolsPassword(), abre);
+    QCOMPARE(mivo::isToolsPassword(digitado), digitado == QLatin1String("1234"));
     QCOMPARE(prompts.inputs, QStringList { QStringLiteral("Informe sua senha:") });
     QCOMPARE(prompts.inputMasked, QList<bool> { true });
     QVERIFY(prompts.messages.isEmpty()); // a mismatch says nothing

@@ -1,8 +1,8 @@
 // The main window built in this process: menus, tool bar, status panels, the window
 // registry and window commands, the timed wait popup, the version and "Sair".
 
-#include "encerrar.h"
-#include "janelasprompts.h"
+#include "shutdown.h"
+#include "widgetprompts.h"
 #include "untAguarde.h"
 #include "untCidades.h"
 #include "untPrincipal.h"
@@ -41,8 +41,7 @@ public:
     }
     ~JanelaA() override
     {
-        if (frmPrincipal)
-            frmPrincipal->limparRegistro(this);
+        mivo::windows().forget(this);
     }
     static inline int criadas = 0;
     static inline int pedidosDeFechar = 0;
@@ -451,9 +450,9 @@ void TstShell::exitEndsAtOnceWithoutAsking()
     JanelaA *editando = frmPrincipal->abrirJanela<JanelaA>();
     editando->editando = true;
     codigoDeSaida = -1;
-    const mivo::Encerramento anterior = mivo::trocarEncerramento(observarSaida);
+    const mivo::ExitHook anterior = mivo::replaceExit(observarSaida);
     acao(nome)->trigger();
-    mivo::trocarEncerramento(anterior);
+    mivo::replaceExit(anterior);
     QCOMPARE(codigoDeSaida, 0);
     QCOMPARE(JanelaA::pedidosDeFechar, 0);
 }
@@ -471,7 +470,7 @@ void TstShell::widgetSeamInputBox()
 {
     QFETCH(bool, mascarado);
     QFETCH(bool, confirma);
-    mivo::JanelasPrompts janelas;
+    mivo::WidgetPrompts janelas;
     QString titulo, rotulo, visto;
     QLineEdit::EchoMode modo = QLineEdit::Normal;
     int mascara = 0;
@@ -520,7 +519,7 @@ void TstShell::widgetSeamQuestion()
     QFETCH(QString, botao);
     QFETCH(bool, comCancelar);
     QFETCH(int, resposta);
-    mivo::JanelasPrompts janelas;
+    mivo::WidgetPrompts janelas;
     QWidget *dono = nullptr;
     QTimer::singleShot(0, this, [&] {
         auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -552,7 +551,7 @@ void TstShell::widgetSeamFileFilters()
 {
     QFETCH(QString, antigo);
     QFETCH(QString, qt);
-    QCOMPARE(mivo::JanelasPrompts::filtroQt(antigo), qt);
+    QCOMPARE(mivo::WidgetPrompts::qtFilter(antigo), qt);
 }
 
 QTEST_MAIN(TstShell)

@@ -8,6 +8,7 @@
 #include "teststack.h"
 #include "untDetalhes.h"
 #include "untPrincipal.h"
+#include "session.h"
 
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -29,8 +30,8 @@ inline bool montarPrograma(mivo::test::ProgramHost &programa, QString *erro)
     if (!programa.start(erro))
         return false;
     frmDetalhes = new TfrmDetalhes(frmPrincipal); // freed with the main window
-    frmPrincipal->IdCidade = QStringLiteral("NOCITY");
-    frmPrincipal->Restrito = false;
+    mivo::session().setCity(QStringLiteral("NOCITY"), QString(), QString());
+    mivo::session().setRestricted(false);
     return true;
 }
 

@@ -4,13 +4,14 @@
 
 #include "ambientepedidos.h"
 
-#include "dbgrid.h"
-#include "interruptor.h"
+#include "datagrid.h"
+#include "toggleswitch.h"
 #include "untFechaRestaurantes.h"
 
 #include "recordset.h"
 #include "scriptedprompts.h"
 #include "untAguarde.h"
+#include "session.h"
 #include "untDM.h"
 
 #include <QComboBox>
@@ -32,7 +33,8 @@ const QString NomeCidade = QStringLiteral("Cidade Teste Fechar");
 
 mivo::RecordSet *restaurantes()
 {
-    return mivo::DM->qrRestaurant;
+    auto *janela = frmPrincipal->janela<TfrmFecharRestaurantes>();
+    return janela ? janela->findChild<mivo::RecordSet *>(QStringLiteral("qrRestaurant")) : nullptr;
 }
 
 QString hojeIso()
@@ -68,8 +70,8 @@ private:
     QString fechadoNoBanco(const QString &id) const;
     QString estado() const { return controle<QLabel>("lbEstado")->text(); }
     QString nome() const { return controle<QLabel>("lbNome")->text(); }
-    TInterruptor *chave() const { return controle<TInterruptor>("swAberto"); }
-    TDBGrid *grade() const { return controle<TDBGrid>("DBGrid1"); }
+    ToggleSwitch *chave() const { return controle<ToggleSwitch>("swAberto"); }
+    DataGrid *grade() const { return controle<DataGrid>("DBGrid1"); }
     template <class T> T *controle(const char *nome) const
     {
         return m_janela->findChild<T *>(QString::fromLatin1(nome));
@@ -113,8 +115,8 @@ void TstFecharRestaurantes::cleanup()
         QTRY_VERIFY(m_janela.isNull());
         QCOMPARE(frmPrincipal->janela<TfrmFecharRestaurantes>(), nullptr);
     }
-    frmPrincipal->Restrito = false;
-    frmPrincipal->IdCidade = QStringLiteral("NOCITY");
+    mivo::session().setRestricted(false);
+    mivo::session().setCity(QStringLiteral("NOCITY"), QString(), QString());
     m_prompts.clear();
 }
 
@@ -128,8 +130,8 @@ void TstFecharRestaurantes::cleanupTestCase()
 
 void TstFecharRestaurantes::abrir(bool restrito)
 {
-    frmPrincipal->Restrito = restrito;
-    frmPrincipal->IdCidade = restrito ? Cidade : QStringLiteral("NOCITY");
+    mivo::session().setRestricted(restrito);
+    mivo::session().setCity(restrito ? Cidade : QStringLiteral("NOCITY"), QString(), QString());
     m_janela = frmPrincipal->abrirJanela<TfrmFecharRestaurantes>();
     QVERIFY(m_janela);
     QTRY_VERIFY(!m_janela->tmLoad()->isActive());

@@ -4,7 +4,7 @@
 
 #include "ambientepedidos.h"
 
-#include "dbgrid.h"
+#include "datagrid.h"
 #include "neworderalert.h"
 #include "untMonitor.h"
 
@@ -12,6 +12,7 @@
 #include "scriptedprompts.h"
 #include "settings.h"
 #include "untAguarde.h"
+#include "session.h"
 #include "untDM.h"
 
 #include <QAction>
@@ -49,7 +50,8 @@ QString aspas(const QString &texto)
 
 mivo::RecordSet *lista()
 {
-    return mivo::DM->qrPedidos;
+    auto *monitor = frmPrincipal->janela<TfrmMonitor>();
+    return monitor ? monitor->findChild<mivo::RecordSet *>(QStringLiteral("qrPedidos")) : nullptr;
 }
 
 QStringList idsDaLista()
@@ -95,7 +97,7 @@ private:
     void inserirRecibo(const QString &idPedido, const QString &texto48);
     QString statusNoBanco(const QString &id) const;
     void pressionar(int tecla);
-    TDBGrid *grade() const { return m_monitor->findChild<TDBGrid *>(QStringLiteral("DBGrid1")); }
+    DataGrid *grade() const { return m_monitor->findChild<DataGrid *>(QStringLiteral("DBGrid1")); }
     template <class T> T *controle(const char *nome) const
     {
         return m_monitor->findChild<T *>(QString::fromLatin1(nome));
@@ -137,8 +139,8 @@ void TstMonitor::cleanup()
     }
     adminSql(QStringLiteral("delete from order_receipt where order_id like 'TSTORD-%';\n"
                             "delete from orders where id like 'TSTORD-%';\n"));
-    frmPrincipal->Restrito = false;
-    frmPrincipal->IdCidade = QStringLiteral("NOCITY");
+    mivo::session().setRestricted(false);
+    mivo::session().setCity(QStringLiteral("NOCITY"), QString(), QString());
     m_prompts.clear();
 }
 
@@ -155,8 +157,8 @@ void TstMonitor::cleanupTestCase()
 
 void TstMonitor::abrir(bool restrito)
 {
-    frmPrincipal->Restrito = restrito;
-    frmPrincipal->IdCidade = restrito ? Cidade : QStringLiteral("NOCITY");
+    mivo::session().setRestricted(restrito);
+    mivo::session().setCity(restrito ? Cidade : QStringLiteral("NOCITY"), QString(), QString());
     m_monitor = frmPrincipal->abrirJanela<TfrmMonitor>();
     QVERIFY(m_monitor);
     // The first load runs from a short timer, once the window is painted.

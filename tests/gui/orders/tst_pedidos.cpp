@@ -1,8 +1,8 @@
 // The order windows' pieces that need no server: the receipt text, the status colours, the
 // new-order alert's life cycle, the open/closed switch and the closing date text.
 
-#include "gradepedidos.h"
-#include "interruptor.h"
+#include "orderstatuscolours.h"
+#include "toggleswitch.h"
 #include "neworderalert.h"
 #include "untDetalhes.h"
 #include "untFechaRestaurantes.h"
@@ -166,12 +166,12 @@ void TstPedidos::visorDoRecibo()
 
 void TstPedidos::interruptorViraAntesDeAvisar()
 {
-    TInterruptor chave;
+    ToggleSwitch chave;
     chave.resize(chave.sizeHint());
     chave.show();
     QVERIFY(!chave.ligado());
     QList<bool> vistos;
-    connect(&chave, &TInterruptor::clicked, &chave, [&] { vistos << chave.ligado(); });
+    connect(&chave, &ToggleSwitch::clicked, &chave, [&] { vistos << chave.ligado(); });
     QTest::mouseClick(&chave, Qt::LeftButton);
     QTest::mouseClick(&chave, Qt::LeftButton);
     QCOMPARE(vistos, (QList<bool> { true, false }));

@@ -6,6 +6,7 @@
 #include "untAguarde.h"
 #include "untBairros.h"
 #include "untPrincipal.h"
+#include "session.h"
 
 #include "untDM.h"
 
@@ -102,7 +103,7 @@ void TstBairros::cleanupTestCase()
 
 void TstBairros::init()
 {
-    frmPrincipal->IdCidade = cidadeAtual;
+    mivo::session().setCity(cidadeAtual, QString(), QString());
     action("N17")->trigger();
     janela = frmPrincipal->janela<TfrmBairros>();
     QVERIFY(janela);
@@ -147,7 +148,7 @@ void TstBairros::lookAndMenu()
         && edit("edtCidade")->isReadOnly());
     QVERIFY(!botao("btGravar")->isEnabled() && !botao("btCancelar")->isEnabled());
     QVERIFY(!botao("btPesquisaCidade")->isEnabled());
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Browse);
     // Opening it again brings the same window forward.
     action("N17")->trigger();
     QCOMPARE(frmPrincipal->janela<TfrmBairros>(), janela.data());
@@ -163,7 +164,7 @@ void TstBairros::searchListsCurrentCityAlphabetically()
     QCOMPARE(vista.sql,
         QStringLiteral("select * from neighborhoods where city_id = '%1' order by name")
             .arg(cidadeAtual));
-    QVERIFY(vista.target == mivo::DM->qrPesBairros);
+    QVERIFY(vista.target && vista.target->objectName() == QStringLiteral("qrPesBairros"));
     QCOMPARE(vista.names,
         (QStringList {
             QStringLiteral("Aldeia"), QStringLiteral("Mangueira"), QStringLiteral("Zumbi") }));
@@ -174,7 +175,7 @@ void TstBairros::searchListsCurrentCityAlphabetically()
     QCOMPARE(edit("edtCidade")->text(), QStringLiteral("Cidade Cadteste Atual"));
     QCOMPARE(TfrmCadastro::idEscolhido(edit("edtCidade")), cidadeAtual);
     QCOMPARE(janela->focusWidget(), edit("edtNome"));
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Browse);
 
     // A cancelled search changes nothing.
     answerLookup(cancelLookup);
@@ -187,7 +188,7 @@ void TstBairros::newInAnotherEnabledCity()
     ScriptedPrompts prompts;
     buscar(bairroA); // a shown neighbourhood must not leak into the new one
     tecla(Qt::Key_F2);
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("I"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Insert);
     const QString id = edit("edtID")->text();
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))
                 .match(id)
@@ -211,14 +212,14 @@ void TstBairros::newInAnotherEnabledCity()
 
     digitar(edit("edtNome"), QStringLiteral("Pau d'Arco"));
     tecla(Qt::Key_F10); // not the store key
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("I"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Insert);
     tecla(Qt::Key_F12);
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
     QCOMPARE(frmAguarde->texto(), QStringLiteral("Novo bairro incluído com sucesso"));
     QCOMPARE(
         adminSql(QStringLiteral("select name, city_id from neighborhoods where id = '%1'").arg(id)),
         QStringList { QStringLiteral("Pau d'Arco\t") + cidadeOutra });
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Browse);
     QVERIFY(!botao("btPesquisaCidade")->isEnabled());
     QVERIFY(edit("edtNome")->isReadOnly());
     QCOMPARE(edit("edtNome")->text(), QStringLiteral("Pau d'Arco")); // the stored values stay shown
@@ -263,13 +264,13 @@ void TstBairros::requiredFields()
     tecla(Qt::Key_F12);
     QCOMPARE(prompts.messages, QStringList { mensagem });
     QCOMPARE(janela->focusWidget()->objectName(), foco);
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("I"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Insert);
     QVERIFY(botao("btGravar")->isEnabled());
     QCOMPARE(
         valorAdmin(QStringLiteral("select count(*) from neighborhoods where id = '%1'").arg(id)),
         QStringLiteral("0"));
     tecla(Qt::Key_Escape);
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Browse);
     QVERIFY(!botao("btPesquisaCidade")->isEnabled());
 }
 
@@ -278,7 +279,7 @@ void TstBairros::changeKeepsCityLookupDisabled()
     ScriptedPrompts prompts;
     buscar(bairroZ);
     tecla(Qt::Key_F5);
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("A"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Change);
     QVERIFY(!botao("btPesquisaCidade")->isEnabled());
     QVERIFY(botao("btGravar")->isEnabled());
     QCOMPARE(janela->focusWidget(), edit("edtNome"));
@@ -287,7 +288,7 @@ void TstBairros::changeKeepsCityLookupDisabled()
     focar(edit("edtNome"));
     QTest::keyClick(edit("edtNome"), Qt::Key_Return);
     QVERIFY(janela->focusWidget() != edit("edtNome"));
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("A"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Change);
 
     digitar(edit("edtNome"), QStringLiteral("Zumbi dos Palmares"));
     tecla(Qt::Key_F12);
@@ -297,7 +298,7 @@ void TstBairros::changeKeepsCityLookupDisabled()
         adminSql(
             QStringLiteral("select name, city_id from neighborhoods where id = '%1'").arg(bairroZ)),
         QStringList { QStringLiteral("Zumbi dos Palmares\t") + cidadeAtual });
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Browse);
     QVERIFY(!botao("btPesquisaCidade")->isEnabled());
 
     // Cancelling a change leaves the lookup disabled as well.
@@ -314,16 +315,16 @@ void TstBairros::changeOnEmptyWindowSearchCancelled()
     answerLookup(cancelLookup, &vista);
     tecla(Qt::Key_F5);
     QVERIFY(vista.opened); // the empty window searched first
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("A"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Change);
     QVERIFY(edit("edtID")->text().isEmpty());
     tecla(Qt::Key_F12);
     QCOMPARE(prompts.messages, QStringList { QStringLiteral("Campo obtigatório: ") });
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("A"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Change);
     // Closing is refused in edit mode; Esc cancels, a second Esc closes.
     janela->parentWidget()->close();
     QVERIFY(janela && janela->isVisible());
     tecla(Qt::Key_Escape);
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Browse);
     tecla(Qt::Key_Escape);
     QTRY_VERIFY(!janela);
 }

@@ -3,13 +3,14 @@
 // clearing, the three-pass required check, masked and numeric edits, Enter as Tab, the
 // per-class mode and the search-first flow through the real lookup dialog.
 
+#include "fakeconnector.h"
 #include "programhost.h"
 #include "scriptedprompts.h"
 #include "teststack.h"
 #include "untPrincipal.h"
 
 #include "cadastrobase.h"
-#include "numedit.h"
+#include "numberedit.h"
 
 #include "recordset.h"
 #include "untDM.h"
@@ -53,9 +54,9 @@ QLineEdit *novaLinha(QWidget *pai, const char *nome, int tag, const QString &dic
     return e;
 }
 
-TNumEdit *novoNumero(QWidget *pai, const char *nome, int tag, const QString &dica, bool moeda)
+NumberEdit *novoNumero(QWidget *pai, const char *nome, int tag, const QString &dica, bool moeda)
 {
-    auto *e = new TNumEdit(pai);
+    auto *e = new NumberEdit(pai);
     e->setObjectName(QString::fromLatin1(nome));
     e->setProperty("tag", tag);
     e->setProperty("hint", dica);
@@ -114,7 +115,7 @@ public:
         config.sqlPesquisa = [] {
             return QStringLiteral("select * from cities where id like '%1%'").arg(prefixo);
         };
-        config.destinoPesquisa = mivo::DM ? mivo::DM->qrCities : nullptr;
+        config.destinoPesquisa = mivo::TDM::create(mivo::TDM::Set::Cities, this);
         config.edtID = edtID;
         config.campoFoco = edtNome;
         config.enterComoTab = true;
@@ -130,11 +131,12 @@ public:
     }
 
     QLineEdit *edtID, *edtNome, *edtFone, *edtData, *edtCidade, *edtObs;
-    TNumEdit *edtPreco, *edtQuant;
+    NumberEdit *edtPreco, *edtQuant;
     QCheckBox *cbAtivo;
     QToolButton *btPesquisaCidade, *btSempre;
     QTabWidget *abas;
-    QStringList gravacoes; // the mode of every store reached
+    QList<EditMode> gravacoes; // the mode of every store reached
+    bool falharGravacao = false;
 
 protected:
     void copiarRegistro(mivo::RecordSet *registro) override
@@ -145,7 +147,7 @@ protected:
     bool gravar() override
     {
         gravacoes << ModoEdicao();
-        return true;
+        return !falharGravacao;
     }
 };
 
@@ -180,6 +182,8 @@ private slots:
     void modeBelongsToTheClass();
     void searchFirstFlow();
     void changeSearchesFirstWhenEmpty();
+    void failedStoreStaysInItsMode_data();
+    void failedStoreStaysInItsMode();
 
 private:
     static void tecla(QWidget *alvo, Qt::Key key) { QTest::keyClick(alvo, key); }
@@ -189,27 +193,23 @@ private:
     TfrmTeste *frm = nullptr;
 };
 
-void TstCadastroBase::initTestCase()
-{
-    QVERIFY2(!qEnvironmentVariableIsEmpty("MIVO_TEST_STACK"), "needs the test stack");
-    mivo::test::adminSql(QStringLiteral("delete from cities where id like '%1%'").arg(prefixo));
-    mivo::test::adminSql(QStringLiteral("insert into cities (id, name, cep) values ('") + prefixo
-        + QStringLiteral("000000000001', 'Primeira Base', 89400001), ('") + prefixo
-        + QStringLiteral("000000000002', 'Segunda Base', 89400002)"));
-}
+void TstCadastroBase::initTestCase() { }
 
-void TstCadastroBase::cleanupTestCase()
-{
-    mivo::test::adminSql(QStringLiteral("delete from cities where id like '%1%'").arg(prefixo));
-}
+void TstCadastroBase::cleanupTestCase() { }
 
 void TstCadastroBase::init()
 {
     prompts = std::make_unique<mivo::test::ScriptedPrompts>();
     programa = std::make_unique<mivo::test::ProgramHost>(
-        mivo::test::ProgramHost::Confirmations::Recorded);
+        mivo::test::ProgramHost::Confirmations::Recorded, mivo::test::ProgramHost::Backend::Fake);
     QString erro;
     QVERIFY2(programa->start(&erro), qPrintable(erro));
+    programa->fake().answer(QStringLiteral("from cities where id like"),
+        (QStringLiteral("[{\"name\":\"Segunda Base\",\"cep\":89400002,\"id\":\"") + prefixo
+            + QStringLiteral("000000000002\"},{\"name\":\"Primeira Base\",\"cep\":89400001,"
+                             "\"id\":\"")
+            + prefixo + QStringLiteral("000000000001\"}]"))
+            .toUtf8());
     frm = frmPrincipal->abrirJanela<TfrmTeste>();
     QVERIFY(QTest::qWaitForWindowExposed(frm));
 }
@@ -217,7 +217,7 @@ void TstCadastroBase::init()
 void TstCadastroBase::cleanup()
 {
     // The mode belongs to the class for the whole run: leave it in browse, as closing would.
-    if (frm && frm->ModoEdicao() != QLatin1String("L"))
+    if (frm && frm->ModoEdicao() != TfrmCadastro::EditMode::Browse)
         tecla(frm->edtNome, Qt::Key_Escape);
     programa.reset();
     prompts.reset();
@@ -275,7 +275,7 @@ void TstCadastroBase::newClearsEveryField()
     frm->cbAtivo->setChecked(true);
 
     tecla(frm->edtNome, Qt::Key_F2);
-    QCOMPARE(frm->ModoEdicao(), QStringLiteral("I"));
+    QCOMPARE(frm->ModoEdicao(), TfrmCadastro::EditMode::Insert);
     QCOMPARE(frm->edtID->text().size(), 36);
     for (QLineEdit *e : { frm->edtNome, frm->edtCidade, frm->edtObs })
         QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
@@ -355,14 +355,14 @@ void TstCadastroBase::requiredCheckInThreePasses()
     tecla(frm->edtObs, Qt::Key_F12);
     if (mensagem.isEmpty()) {
         QVERIFY(prompts->messages.isEmpty());
-        QCOMPARE(frm->gravacoes, QStringList { QStringLiteral("I") });
-        QCOMPARE(frm->ModoEdicao(), QStringLiteral("L"));
+        QCOMPARE(frm->gravacoes, QList { TfrmCadastro::EditMode::Insert });
+        QCOMPARE(frm->ModoEdicao(), TfrmCadastro::EditMode::Browse);
         QCOMPARE(frm->edtPreco->valor(), 12.5);
         return;
     }
     QCOMPARE(prompts->messages, QStringList { mensagem });
     QVERIFY(frm->gravacoes.isEmpty());
-    QCOMPARE(frm->ModoEdicao(), QStringLiteral("I"));
+    QCOMPARE(frm->ModoEdicao(), TfrmCadastro::EditMode::Insert);
     // The focus goes to the empty field.
     QCOMPARE(TfrmCadastro::hint(frm->focusWidget()), mensagem.mid(19));
 }
@@ -459,7 +459,7 @@ void TstCadastroBase::numericEdit()
     QFETCH(QString, mostrado);
 
     QWidget janela;
-    auto *numero = new TNumEdit(&janela);
+    auto *numero = new NumberEdit(&janela);
     numero->setMoeda(moeda);
     auto *outro = new QLineEdit(&janela);
     new QFormLayout(&janela);
@@ -513,13 +513,13 @@ void TstCadastroBase::enterMovesToTheNextControl()
 void TstCadastroBase::modeBelongsToTheClass()
 {
     tecla(frm->edtNome, Qt::Key_F2);
-    QCOMPARE(frm->ModoEdicao(), QStringLiteral("I"));
+    QCOMPARE(frm->ModoEdicao(), TfrmCadastro::EditMode::Insert);
     TfrmTeste mesmaClasse;
     TfrmOutro outraClasse;
-    QCOMPARE(mesmaClasse.ModoEdicao(), QStringLiteral("I"));
-    QCOMPARE(outraClasse.ModoEdicao(), QStringLiteral("L"));
+    QCOMPARE(mesmaClasse.ModoEdicao(), TfrmCadastro::EditMode::Insert);
+    QCOMPARE(outraClasse.ModoEdicao(), TfrmCadastro::EditMode::Browse);
     tecla(frm->edtNome, Qt::Key_Escape);
-    QCOMPARE(mesmaClasse.ModoEdicao(), QStringLiteral("L"));
+    QCOMPARE(mesmaClasse.ModoEdicao(), TfrmCadastro::EditMode::Browse);
 }
 
 void TstCadastroBase::searchFirstFlow()
@@ -532,10 +532,10 @@ void TstCadastroBase::searchFirstFlow()
     QCOMPARE(frm->edtNome->text(), QStringLiteral("Segunda Base"));
     QVERIFY(frm->edtObs->text().isEmpty()); // cleared before the copy
     QVERIFY(!frm->cbAtivo->isChecked());
-    QCOMPARE(frm->registroAtual(), mivo::DM->qrCities);
+    QCOMPARE(frm->registroAtual(), frm->findChild<mivo::RecordSet *>(QStringLiteral("qrCities")));
     QCOMPARE(frm->focusWidget(), static_cast<QWidget *>(frm->edtNome));
-    QCOMPARE(mivo::DM->qrCities->indexFieldNames(), QStringLiteral("name"));
-    QCOMPARE(frm->ModoEdicao(), QStringLiteral("L"));
+    QCOMPARE(frm->registroAtual()->indexFieldNames(), QStringLiteral("name"));
+    QCOMPARE(frm->ModoEdicao(), TfrmCadastro::EditMode::Browse);
 
     // A cancelled search changes nothing.
     answerLookup(cancelLookup);
@@ -544,7 +544,7 @@ void TstCadastroBase::searchFirstFlow()
 
     // The lookup beside a field: usable in edit mode only, keeps the chosen id.
     tecla(frm->edtNome, Qt::Key_F5);
-    QCOMPARE(frm->ModoEdicao(), QStringLiteral("A"));
+    QCOMPARE(frm->ModoEdicao(), TfrmCadastro::EditMode::Change);
     QVERIFY(frm->btPesquisaCidade->isEnabled());
     answerLookup(pickBy(QStringLiteral("name"), QStringLiteral("Primeira Base")));
     frm->btPesquisaCidade->click();
@@ -560,13 +560,53 @@ void TstCadastroBase::changeSearchesFirstWhenEmpty()
     // No record shown: Change searches first, and goes on even when that search is cancelled.
     answerLookup(cancelLookup);
     tecla(frm->edtNome, Qt::Key_F5);
-    QCOMPARE(frm->ModoEdicao(), QStringLiteral("A"));
+    QCOMPARE(frm->ModoEdicao(), TfrmCadastro::EditMode::Change);
     QVERIFY(frm->edtID->text().isEmpty());
     QVERIFY(!frm->edtNome->isReadOnly());
     tecla(frm->edtNome, Qt::Key_F12);
     QCOMPARE(
         prompts->messages, QStringList { QStringLiteral("Campo obtigatório: ") }); // the empty ID
     QCOMPARE(frm->focusWidget(), static_cast<QWidget *>(frm->edtID));
+}
+
+void TstCadastroBase::failedStoreStaysInItsMode_data()
+{
+    QTest::addColumn<bool>("inserir");
+    QTest::newRow("insert") << true;
+    QTest::newRow("change") << false;
+}
+
+void TstCadastroBase::failedStoreStaysInItsMode()
+{
+    // Back in browse mode after a failed insert, a Change would update a row that was never
+    // stored and report success: the window keeps its mode and the typed values instead.
+    QFETCH(bool, inserir);
+    const auto modo = inserir ? TfrmCadastro::EditMode::Insert : TfrmCadastro::EditMode::Change;
+    if (!inserir) {
+        answerLookup(pickBy(QStringLiteral("name"), QStringLiteral("Primeira Base")));
+        tecla(frm->edtNome, Qt::Key_F3);
+    }
+    tecla(frm->edtNome, inserir ? Qt::Key_F2 : Qt::Key_F5);
+    const QString id = frm->edtID->text();
+    frm->edtNome->setText(QStringLiteral("Nome digitado"));
+    frm->edtCidade->setText(QStringLiteral("Crato")); // filled by its lookup, never typed
+    frm->edtFone->setText(QStringLiteral("88999991234"));
+    frm->edtData->setText(QStringLiteral("31/12/2019"));
+    frm->edtPreco->setValor(1);
+    frm->edtQuant->setValor(1);
+    frm->falharGravacao = true;
+    tecla(frm->edtNome, Qt::Key_F12);
+    QCOMPARE(frm->ModoEdicao(), modo);
+    QCOMPARE(frm->edtID->text(), id);
+    QCOMPARE(frm->edtNome->text(), QStringLiteral("Nome digitado"));
+    QVERIFY(!frm->edtNome->isReadOnly());
+    QVERIFY(frm->findChild<QToolButton *>(QStringLiteral("btGravar"))->isEnabled());
+
+    frm->falharGravacao = false;
+    tecla(frm->edtNome, Qt::Key_F12);
+    QCOMPARE(frm->gravacoes, (QList { modo, modo }));
+    QCOMPARE(frm->ModoEdicao(), TfrmCadastro::EditMode::Browse);
+    QVERIFY(prompts->messages.isEmpty());
 }
 
 QTEST_MAIN(TstCadastroBase)

@@ -7,7 +7,7 @@
 #include "untAguarde.h"
 #include "untPrincipal.h"
 
-#include "dbgrid.h"
+#include "datagrid.h"
 #include "untCidades.h"
 
 #include "recordset.h"
@@ -65,8 +65,8 @@ private slots:
     void closingInEditModeIsRefused();
     void requiredFields_data();
     void requiredFields();
-    void failingStoreReturnsToBrowse_data();
-    void failingStoreReturnsToBrowse();
+    void failingStoreStaysInInsertMode_data();
+    void failingStoreStaysInInsertMode();
     void changeOnAnEmptyListDoesNothing();
     void centredInTheClientArea();
 
@@ -82,7 +82,7 @@ private:
     {
         QWidget *alvo = QApplication::focusWidget();
         if (!alvo || !janela->isAncestorOf(alvo))
-            alvo = filho<TDBGrid>("DBGrid1");
+            alvo = filho<DataGrid>("DBGrid1");
         QTest::keyClick(alvo, key, mods);
     }
     void digitar(const char *campo, const QString &texto)
@@ -95,15 +95,15 @@ private:
     }
     bool emNavegacao() const
     {
-        return janela->ModoEdicao() == QLatin1String("L") && bt("btNovo")->isEnabled()
+        return janela->ModoEdicao() == TfrmCadastro::EditMode::Browse && bt("btNovo")->isEnabled()
             && bt("btAlterar")->isEnabled() && bt("btFechar")->isEnabled()
             && !bt("btGravar")->isEnabled() && !bt("btCancelar")->isEnabled()
             && edit("edtNome")->isReadOnly() && edit("edtCEP")->isReadOnly()
             && edit("edtID")->isReadOnly();
     }
-    bool emEdicao(const char *modo) const
+    bool emEdicao(TfrmCadastro::EditMode modo) const
     {
-        return janela->ModoEdicao() == QLatin1String(modo) && !bt("btNovo")->isEnabled()
+        return janela->ModoEdicao() == modo && !bt("btNovo")->isEnabled()
             && !bt("btAlterar")->isEnabled() && !bt("btFechar")->isEnabled()
             && bt("btGravar")->isEnabled() && bt("btCancelar")->isEnabled()
             && !edit("edtNome")->isReadOnly() && !edit("edtCEP")->isReadOnly()
@@ -111,7 +111,7 @@ private:
     }
     int linhaDaLista(const QString &campo, const QString &valor) const
     {
-        mivo::RecordSet *rs = mivo::DM->qrCities;
+        mivo::RecordSet *rs = janela->findChild<mivo::RecordSet *>(QStringLiteral("qrCities"));
         const int coluna = rs->fieldIndex(campo);
         for (int r = 0; r < rs->recordCount(); ++r)
             if (rs->textAt(r, coluna) == valor)
@@ -152,7 +152,7 @@ void TstCidades::init()
 void TstCidades::cleanup()
 {
     // The mode belongs to the class for the whole run: leave it in browse, as closing would.
-    if (janela && janela->ModoEdicao() != QLatin1String("L"))
+    if (janela && janela->ModoEdicao() != TfrmCadastro::EditMode::Browse)
         bt("btCancelar")->click();
     programa.reset();
     prompts.reset();
@@ -203,7 +203,7 @@ void TstCidades::opensWithItsListInBrowseMode()
     QVERIFY(TfrmCadastro::hint(edit("edtCEP")).isEmpty());
 
     // The list: every city by name, three columns of fixed widths.
-    auto *grade = filho<TDBGrid>("DBGrid1");
+    auto *grade = filho<DataGrid>("DBGrid1");
     QCOMPARE(grade->model()->columnCount(), 3);
     const QStringList titulos
         = { QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("CEP") };
@@ -230,13 +230,13 @@ void TstCidades::opensWithItsListInBrowseMode()
 
 void TstCidades::newTwiceImpossibleAndKeepsTheShownCity()
 {
-    mivo::RecordSet *cidades = mivo::DM->qrCities;
+    mivo::RecordSet *cidades = janela->findChild<mivo::RecordSet *>(QStringLiteral("qrCities"));
     QVERIFY(cidades->locate(QStringLiteral("id"), idSemente));
-    QCOMPARE(filho<TDBGrid>("DBGrid1")->currentIndex().row(), cidades->recNo());
+    QCOMPARE(filho<DataGrid>("DBGrid1")->currentIndex().row(), cidades->recNo());
 
     // Change shows the city, Cancel keeps it shown.
     tecla(Qt::Key_F5);
-    QVERIFY(emEdicao("A"));
+    QVERIFY(emEdicao(TfrmCadastro::EditMode::Change));
     QCOMPARE(edit("edtID")->text(), idSemente);
     QCOMPARE(edit("edtNome")->text(), nomeSemente);
     QCOMPARE(edit("edtCEP")->text(), QStringLiteral("89300001"));
@@ -245,7 +245,7 @@ void TstCidades::newTwiceImpossibleAndKeepsTheShownCity()
     QCOMPARE(edit("edtNome")->text(), nomeSemente);
 
     tecla(Qt::Key_F2);
-    QVERIFY(emEdicao("I"));
+    QVERIFY(emEdicao(TfrmCadastro::EditMode::Insert));
     const QString novoId = edit("edtID")->text();
     QVERIFY2(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))
                  .match(novoId)
@@ -258,7 +258,7 @@ void TstCidades::newTwiceImpossibleAndKeepsTheShownCity()
     tecla(Qt::Key_F2);
     bt("btNovo")->click();
     QCOMPARE(edit("edtID")->text(), novoId);
-    QVERIFY(emEdicao("I"));
+    QVERIFY(emEdicao(TfrmCadastro::EditMode::Insert));
 
     // Storing creates a second city with the same name.
     const int antes = cidades->recordCount();
@@ -276,7 +276,7 @@ void TstCidades::newTwiceImpossibleAndKeepsTheShownCity()
 
 void TstCidades::apostropheStoredAndListedUnchanged()
 {
-    mivo::RecordSet *cidades = mivo::DM->qrCities;
+    mivo::RecordSet *cidades = janela->findChild<mivo::RecordSet *>(QStringLiteral("qrCities"));
     const QString nome = QStringLiteral("Vila D'Oeste ") + marca;
     tecla(Qt::Key_F2);
     const QString id = edit("edtID")->text();
@@ -297,7 +297,7 @@ void TstCidades::apostropheStoredAndListedUnchanged()
     const int total = cidades->recordCount();
     const QString outro = QStringLiteral("Olho D'Agua ") + marca;
     tecla(Qt::Key_F5);
-    QVERIFY(emEdicao("A"));
+    QVERIFY(emEdicao(TfrmCadastro::EditMode::Change));
     QCOMPARE(edit("edtNome")->text(), nome);
     digitar("edtNome", outro);
     digitar("edtCEP", QStringLiteral("89300003"));
@@ -313,7 +313,7 @@ void TstCidades::apostropheStoredAndListedUnchanged()
     QCOMPARE(cidades->textAt(depois, cidades->fieldIndex(QStringLiteral("name"))), outro);
     QCOMPARE(cidades->textAt(depois, cidades->fieldIndex(QStringLiteral("cep"))),
         QStringLiteral("89300003"));
-    QCOMPARE(filho<TDBGrid>("DBGrid1")->model()->index(depois, 1).data().toString(), outro);
+    QCOMPARE(filho<DataGrid>("DBGrid1")->model()->index(depois, 1).data().toString(), outro);
 }
 
 void TstCidades::storeKeys_data()
@@ -347,7 +347,7 @@ void TstCidades::storeKeys()
         QCOMPARE(contarNoBanco(nome), 1);
     } else {
         QTest::qWait(200);
-        QVERIFY(emEdicao("I"));
+        QVERIFY(emEdicao(TfrmCadastro::EditMode::Insert));
         QCOMPARE(contarNoBanco(nome), 0);
         QVERIFY(programa->confirmations.isEmpty());
     }
@@ -401,7 +401,7 @@ void TstCidades::closingInEditModeIsRefused()
     tecla(Qt::Key_F2);
     fechar();
     QVERIFY(janela && sub && janela->isVisible() && sub->isVisible());
-    QVERIFY(emEdicao("I"));
+    QVERIFY(emEdicao(TfrmCadastro::EditMode::Insert));
     QVERIFY(prompts->messages.isEmpty()); // refused without a message
     QCOMPARE(frmPrincipal->janela<TfrmCidades>(), janela.data());
 
@@ -443,12 +443,12 @@ void TstCidades::requiredFields()
     edit("edtID")->setFocus();
     tecla(Qt::Key_F12);
     QCOMPARE(prompts->messages, QStringList { mensagem });
-    QVERIFY(emEdicao("I"));
+    QVERIFY(emEdicao(TfrmCadastro::EditMode::Insert));
     QCOMPARE(janela->focusWidget(), edit(qPrintable(foco)));
     QCOMPARE(adminText(QStringLiteral("select count(*) from cities")).toInt(), antes);
 }
 
-void TstCidades::failingStoreReturnsToBrowse_data()
+void TstCidades::failingStoreStaysInInsertMode_data()
 {
     QTest::addColumn<bool>("pararConector");
     QTest::addColumn<QString>("cep");
@@ -458,12 +458,12 @@ void TstCidades::failingStoreReturnsToBrowse_data()
     QTest::newRow("CEP not a whole number") << false << QStringLiteral("89.300-006");
 }
 
-void TstCidades::failingStoreReturnsToBrowse()
+void TstCidades::failingStoreStaysInInsertMode()
 {
     QFETCH(bool, pararConector);
     QFETCH(QString, cep);
 
-    mivo::RecordSet *cidades = mivo::DM->qrCities;
+    mivo::RecordSet *cidades = janela->findChild<mivo::RecordSet *>(QStringLiteral("qrCities"));
     const int antes = cidades->recordCount();
     const QString nome = QStringLiteral("Falha ") + marca;
     tecla(Qt::Key_F2);
@@ -477,24 +477,26 @@ void TstCidades::failingStoreReturnsToBrowse()
 
     QCOMPARE(prompts->messages.size(), 1); // the connector's message box
     QVERIFY(programa->confirmations.isEmpty());
-    QVERIFY(emNavegacao());
+    // Still inserting, with what was typed: back in browse mode a Change would update no
+    // row and still say "Concluído".
+    QVERIFY(emEdicao(TfrmCadastro::EditMode::Insert));
     QCOMPARE(edit("edtNome")->text(), nome);
     QCOMPARE(edit("edtCEP")->text(), cep);
     QCOMPARE(cidades->recordCount(), antes);
     QCOMPARE(linhaDaLista(QStringLiteral("name"), nome), -1);
     QCOMPARE(contarNoBanco(nome), 0);
 
-    // Working again once the service is back.
-    tecla(Qt::Key_F2);
+    // The same save stores for real once the service is back and the CEP is right.
     digitar("edtCEP", QStringLiteral("89300007"));
     tecla(Qt::Key_F12);
+    QVERIFY(emNavegacao());
     QCOMPARE(contarNoBanco(nome), 1);
     QCOMPARE(linhaDaLista(QStringLiteral("name"), nome) >= 0, true);
 }
 
 void TstCidades::changeOnAnEmptyListDoesNothing()
 {
-    mivo::DM->qrCities->emptyDataSet();
+    janela->findChild<mivo::RecordSet *>(QStringLiteral("qrCities"))->emptyDataSet();
     tecla(Qt::Key_F5);
     QVERIFY(emNavegacao());
     QVERIFY(edit("edtID")->text().isEmpty());

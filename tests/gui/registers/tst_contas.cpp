@@ -8,6 +8,7 @@
 #include "untAguarde.h"
 #include "untParceiros.h"
 #include "untPrincipal.h"
+#include "session.h"
 #include "untSenha.h"
 #include "untUsuarios.h"
 
@@ -134,8 +135,8 @@ TfrmCadastro *TstContas::abrir(Forma forma)
 
 void TstContas::cleanup()
 {
-    frmPrincipal->IdCidade = QStringLiteral("NOCITY");
-    frmPrincipal->Restrito = false;
+    mivo::session().setCity(QStringLiteral("NOCITY"), QString(), QString());
+    mivo::session().setRestricted(false);
     if (!janela)
         return;
     if (botao("btCancelar")->isEnabled())
@@ -155,7 +156,7 @@ void TstContas::buscar(const QString &id)
 void TstContas::novaConta(Forma forma, const QString &nome)
 {
     tecla(Qt::Key_F2);
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("I"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Insert);
     digitar(edit("edtNome"), nome);
     digitar(edit("edtEmail"), QStringLiteral("cadteste@exemplo.com.br"));
     if (forma == Forma::Parceiros) {
@@ -193,7 +194,7 @@ void TstContas::searchesAndLooks()
     QCOMPARE(vista.sql,
         QStringLiteral(
             "select name, email, password, phone, city_id, id from partners order by name "));
-    QVERIFY(vista.target == mivo::DM->qrPespartners);
+    QVERIFY(vista.target && vista.target->objectName() == QStringLiteral("qrPespartners"));
     QVERIFY(vista.names.contains(QStringLiteral("FORTALEZA"))); // every city's partners
     QCOMPARE(edit("edtNome")->text(), QStringLiteral("CADTESTE ANTIGO"));
     QCOMPARE(edit("edtEmail")->text(), QStringLiteral("antigo@x.com"));
@@ -228,7 +229,7 @@ void TstContas::searchesAndLooks()
     tecla(Qt::Key_F3);
     QCOMPARE(donos.label, QStringLiteral(" Usuarios Mivo Dashboard"));
     QCOMPARE(donos.sql, QStringLiteral("select * from owner order by name "));
-    QVERIFY(donos.target == mivo::DM->qrPesOwners);
+    QVERIFY(donos.target && donos.target->objectName() == QStringLiteral("qrPesOwners"));
     QCOMPARE(donos.order, QStringLiteral("name"));
     QCOMPARE(edit("edtNome")->text(), QStringLiteral("CADTESTE Dono"));
     QCOMPARE(edit("edtFone")->text(), QStringLiteral("(85) 9.8888-7777"));
@@ -322,14 +323,14 @@ void TstContas::passwordRules()
         // The notice stays in the wait popup, closed again; the window is still editing.
         QCOMPARE(frmAguarde->texto(), aviso);
         QVERIFY(!frmAguarde->isVisible());
-        QCOMPARE(janela->ModoEdicao(), nova ? QStringLiteral("I") : QStringLiteral("A"));
+        QCOMPARE(janela->ModoEdicao(), nova ? TfrmCadastro::EditMode::Insert : TfrmCadastro::EditMode::Change);
         QCOMPARE(janela->focusWidget(), edit("edtSenha"));
         QCOMPARE(linha,
             nova ? QStringLiteral("(nenhuma linha)")
                  : partnerDigest(senhaVelha) + QStringLiteral("|"));
         return;
     }
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Browse);
     QCOMPARE(linha,
         partnerDigest(gravada)
             + (nova ? QStringLiteral("|cadteste@exemplo.com.br")
@@ -443,7 +444,7 @@ void TstContas::newOwnerNeedsRestaurant()
     digitar(edit("edtSenha2"), QStringLiteral("s3nha"));
     tecla(Qt::Key_F12);
     QCOMPARE(prompts.messages, QStringList { QStringLiteral("Campo obtigatório: Restaurante") });
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("I"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Insert);
     QCOMPARE(valorAdmin(QStringLiteral("select count(*) from owner where id = '%1'").arg(id)),
         QStringLiteral("0"));
 
@@ -453,7 +454,7 @@ void TstContas::newOwnerNeedsRestaurant()
     botao("btPesquisaRestaurante")->click();
     QCOMPARE(vista.label, QStringLiteral(" Restaurantes "));
     QCOMPARE(vista.sql, QStringLiteral("select * from restaurant"));
-    QVERIFY(vista.target == mivo::DM->qrPesOwner);
+    QVERIFY(vista.target && vista.target->objectName() == QStringLiteral("qrPesOwner"));
     QCOMPARE(vista.order, QStringLiteral("name"));
     QVERIFY(vista.names.contains(QStringLiteral("Restaurante Cadteste Um"))
         && vista.names.contains(QStringLiteral("Pizzaria Bella Napoli")));
@@ -495,8 +496,8 @@ void TstContas::partnerMadeHereLogsIn()
     senha.findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
     QVERIFY(senha.LogadoOk);
-    QCOMPARE(frmPrincipal->IdCidade, cidadeFechada);
-    QVERIFY(frmPrincipal->Restrito);
+    QCOMPARE(mivo::session().cityId(), cidadeFechada);
+    QVERIFY(mivo::session().restricted());
 }
 
 QTEST_MAIN(TstContas)

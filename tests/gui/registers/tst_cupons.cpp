@@ -2,13 +2,14 @@
 // day as Unix seconds, amounts with a decimal comma, the refusals, the flags, the
 // restaurant choice, the keys and the status line.
 
-#include "numedit.h"
+#include "numberedit.h"
 #include "operador.h"
 #include "programhost.h"
 #include "scriptedprompts.h"
 #include "untAguarde.h"
 #include "untControlarCupons.h"
 #include "untPrincipal.h"
+#include "session.h"
 
 #include "untDM.h"
 
@@ -62,7 +63,7 @@ private:
         return janela->findChild<T *>(QString::fromLatin1(nome));
     }
     QLineEdit *edit(const char *nome) const { return campo<QLineEdit>(nome); }
-    TNumEdit *numero(const char *nome) const { return campo<TNumEdit>(nome); }
+    NumberEdit *numero(const char *nome) const { return campo<NumberEdit>(nome); }
     QToolButton *botao(const char *nome) const { return campo<QToolButton>(nome); }
     QCheckBox *caixa(const char *nome) const { return campo<QCheckBox>(nome); }
     void tecla(Qt::Key k)
@@ -156,7 +157,7 @@ void TstCupons::preencher(const QString &descricao, const QString &codigo, const
     const QString &valor, const QString &quantidade)
 {
     tecla(Qt::Key_F2);
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("I"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Insert);
     if (!descricao.isEmpty())
         digitar(edit("edtDescricao"), descricao);
     if (!codigo.isEmpty())
@@ -209,7 +210,7 @@ void TstCupons::insertThenShownAgain()
     QCOMPARE(linha(id),
         QStringLiteral("CADTESTE Cupom d'Ouro \"já\"\tCADTESTEOURO\t10\t12.50\t%1\t1\t\t1")
             .arg(fimDe2019));
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Browse);
     QCOMPARE(janela->focusWidget(), edit("edtDescricao"));
 
     // Found again, the day and the amounts come back as typed.
@@ -305,7 +306,7 @@ void TstCupons::refusals()
     const QString id = edit("edtID")->text();
     tecla(Qt::Key_F12);
     QCOMPARE(prompts.messages, QStringList { mensagem });
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("I"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Insert);
     QCOMPARE(janela->focusWidget()->objectName(), foco);
     QCOMPARE(linha(id), QStringLiteral("(nenhuma linha)"));
 }
@@ -364,10 +365,10 @@ void TstCupons::restaurantByF3InEditMode()
     QVERIFY(vista.opened);
     QCOMPARE(vista.label, QStringLiteral(" Restaurantes "));
     QCOMPARE(vista.sql, QStringLiteral("select * from restaurant"));
-    QVERIFY(vista.target == mivo::DM->qrPesOwner);
+    QVERIFY(vista.target && vista.target->objectName() == QStringLiteral("qrPesOwner"));
     QCOMPARE(vista.order, QStringLiteral("name"));
     QCOMPARE(edit("edtRestaurante")->text(), QStringLiteral("Restaurante Cadteste Cupom"));
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("I"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Insert);
     tecla(Qt::Key_F12);
     QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
     QCOMPARE(linha(comRestaurante).section('\t', 6, 6), restaurante);
@@ -388,9 +389,9 @@ void TstCupons::statusLineAndEnter()
     QTRY_COMPARE(status->currentMessage(), QStringLiteral("Descrição do cupom"));
     QTest::keyClick(edit("edtDescricao"), Qt::Key_Return);
     QCOMPARE(janela->focusWidget(), edit("edtCupom"));
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("I"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Insert);
     tecla(Qt::Key_Escape);
-    QCOMPARE(janela->ModoEdicao(), QStringLiteral("L"));
+    QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Browse);
     QCOMPARE(janela->focusWidget(), edit("edtDescricao"));
 }
 

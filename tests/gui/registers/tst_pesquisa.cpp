@@ -2,13 +2,14 @@
 // grid of every field, the incremental search with its 3-second reset, choosing and
 // cancelling.
 
+#include "allrecordsets.h"
 #include "programhost.h"
 #include "scriptedprompts.h"
 #include "teststack.h"
 #include "untAguarde.h"
 #include "untPrincipal.h"
 
-#include "dbgrid.h"
+#include "datagrid.h"
 #include "untPesquisa.h"
 
 #include "recordset.h"
@@ -68,6 +69,7 @@ private:
     static QString nomeAtual(mivo::RecordSet *rs, const QString &campo = QStringLiteral("name"));
 
     std::unique_ptr<mivo::test::ProgramHost> programa;
+    mivo::test::AllRecordSets conjuntos; // the lookups' targets
     std::unique_ptr<mivo::test::ScriptedPrompts> prompts;
 };
 
@@ -129,7 +131,7 @@ bool TstPesquisa::abrir(
 
 QStringList TstPesquisa::nomesNaGrade(const TfrmPesquisa &dlg, int coluna)
 {
-    auto *grade = dlg.findChild<TDBGrid *>(QStringLiteral("DBGrid1"));
+    auto *grade = dlg.findChild<DataGrid *>(QStringLiteral("DBGrid1"));
     QStringList lista;
     if (!grade || !grade->model())
         return lista;
@@ -145,7 +147,7 @@ QString TstPesquisa::nomeAtual(mivo::RecordSet *rs, const QString &campo)
 
 void TstPesquisa::loadShowsEveryFieldAlphabetically()
 {
-    mivo::RecordSet *cidades = mivo::DM->qrCities;
+    mivo::RecordSet *cidades = conjuntos.qrCities;
     cidades->setIndexFieldNames(QStringLiteral("name")); // as every caller does
     TfrmPesquisa dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Pesquisar"));
@@ -162,7 +164,7 @@ void TstPesquisa::loadShowsEveryFieldAlphabetically()
         qPrintable(QStringLiteral("%1,%2").arg(desvio.x()).arg(desvio.y())));
 
     // Every field of the record set, in its order, headed by its name; the first 200 px wide.
-    auto *grade = dlg.findChild<TDBGrid *>(QStringLiteral("DBGrid1"));
+    auto *grade = dlg.findChild<DataGrid *>(QStringLiteral("DBGrid1"));
     QCOMPARE(grade->model()->columnCount(), cidades->fieldCount());
     for (int c = 0; c < cidades->fieldCount(); ++c)
         QCOMPARE(grade->model()->headerData(c, Qt::Horizontal).toString().toLower(),
@@ -207,12 +209,12 @@ void TstPesquisa::incrementalSearch()
     QFETCH(bool, pausaAposPrimeira);
     QFETCH(QString, esperado);
 
-    mivo::RecordSet *cidades = mivo::DM->qrCities;
+    mivo::RecordSet *cidades = conjuntos.qrCities;
     cidades->setIndexFieldNames(QStringLiteral("name"));
     TfrmPesquisa dlg;
     QVERIFY(abrir(dlg, nossasCidades(), cidades));
     QCOMPARE(nomeAtual(cidades), QStringLiteral("Alegre Teste"));
-    auto *grade = dlg.findChild<TDBGrid *>(QStringLiteral("DBGrid1"));
+    auto *grade = dlg.findChild<DataGrid *>(QStringLiteral("DBGrid1"));
     grade->setFocus();
     cidades->last(); // start away from the answer
 
@@ -251,7 +253,7 @@ void TstPesquisa::searchFallsBackToDescription()
     TfrmPesquisa dlg;
     QVERIFY(abrir(dlg, nossasCidades(QStringLiteral("name as description, id")), &descricoes));
     QCOMPARE(descricoes.recordCount(), nomes.size());
-    auto *grade = dlg.findChild<TDBGrid *>(QStringLiteral("DBGrid1"));
+    auto *grade = dlg.findChild<DataGrid *>(QStringLiteral("DBGrid1"));
     QTest::keyClicks(grade, QStringLiteral("be"));
     QCOMPARE(nomeAtual(&descricoes, QStringLiteral("description")), QStringLiteral("Belem Teste"));
     QCOMPARE(grade->currentIndex().row(), descricoes.recNo());
@@ -259,14 +261,14 @@ void TstPesquisa::searchFallsBackToDescription()
 
 void TstPesquisa::emptyAnswer()
 {
-    mivo::RecordSet *cidades = mivo::DM->qrCities;
+    mivo::RecordSet *cidades = conjuntos.qrCities;
     cidades->setIndexFieldNames(QStringLiteral("name"));
     TfrmPesquisa dlg;
     QVERIFY(
         abrir(dlg, QStringLiteral("select * from cities where id = 'nenhuma-cidade'"), cidades));
-    QCOMPARE(dlg.findChild<TDBGrid *>(QStringLiteral("DBGrid1"))->model()->rowCount(), 0);
+    QCOMPARE(dlg.findChild<DataGrid *>(QStringLiteral("DBGrid1"))->model()->rowCount(), 0);
     QVERIFY(prompts->messages.isEmpty());
-    QTest::keyClicks(dlg.findChild<TDBGrid *>(QStringLiteral("DBGrid1")), QStringLiteral("sa"));
+    QTest::keyClicks(dlg.findChild<DataGrid *>(QStringLiteral("DBGrid1")), QStringLiteral("sa"));
     // OK returns without a current record: the caller reads empty fields.
     dlg.findChild<QPushButton *>(QStringLiteral("btOK"))->click();
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -279,13 +281,13 @@ void TstPesquisa::passwordDigestsNotShown()
 {
     // Partners' digests and owners' device tokens stay in the record set for the registers,
     // but the list never shows them.
-    mivo::RecordSet *parceiros = mivo::DM->qrPespartners;
+    mivo::RecordSet *parceiros = conjuntos.qrPespartners;
     TfrmPesquisa dlg;
     QVERIFY(abrir(dlg, QStringLiteral("select * from partners where name = 'FORTALEZA'"), parceiros,
         QStringLiteral(" Parceiro MIVO")));
     QCOMPARE(parceiros->recordCount(), 1);
     QVERIFY(!parceiros->asString(QStringLiteral("password")).isEmpty());
-    auto *grade = dlg.findChild<TDBGrid *>(QStringLiteral("DBGrid1"));
+    auto *grade = dlg.findChild<DataGrid *>(QStringLiteral("DBGrid1"));
     QStringList titulos;
     for (int c = 0; c < grade->model()->columnCount(); ++c)
         titulos << grade->model()->headerData(c, Qt::Horizontal).toString().toLower();
@@ -293,11 +295,11 @@ void TstPesquisa::passwordDigestsNotShown()
     QVERIFY2(!titulos.contains(QStringLiteral("password")), qPrintable(titulos.join(',')));
     QCOMPARE(titulos.size(), parceiros->fieldCount() - 1);
 
-    mivo::RecordSet *donos = mivo::DM->qrPesOwners;
+    mivo::RecordSet *donos = conjuntos.qrPesOwners;
     TfrmPesquisa dlgDonos;
     QVERIFY(abrir(dlgDonos, QStringLiteral("select * from owner limit 1"), donos,
         QStringLiteral(" Usuários")));
-    grade = dlgDonos.findChild<TDBGrid *>(QStringLiteral("DBGrid1"));
+    grade = dlgDonos.findChild<DataGrid *>(QStringLiteral("DBGrid1"));
     for (int c = 0; c < grade->model()->columnCount(); ++c) {
         const QString titulo = grade->model()->headerData(c, Qt::Horizontal).toString().toLower();
         QVERIFY(titulo != QLatin1String("password") && titulo != QLatin1String("device_token"));
@@ -322,7 +324,7 @@ void TstPesquisa::choosing()
     QFETCH(QString, como);
     QFETCH(int, resultado);
 
-    mivo::RecordSet *cidades = mivo::DM->qrCities;
+    mivo::RecordSet *cidades = conjuntos.qrCities;
     cidades->setIndexFieldNames(QStringLiteral("name"));
     TfrmPesquisa dlg;
     QVERIFY(abrir(dlg, nossasCidades(), cidades));
@@ -331,7 +333,7 @@ void TstPesquisa::choosing()
     QCOMPARE(ok->text(), QStringLiteral("OK"));
     QCOMPARE(cancelar->text(), QStringLiteral("Cancelar"));
     QVERIFY(ok->isDefault());
-    auto *grade = dlg.findChild<TDBGrid *>(QStringLiteral("DBGrid1"));
+    auto *grade = dlg.findChild<DataGrid *>(QStringLiteral("DBGrid1"));
     grade->setFocus();
     QTest::keyClick(grade, Qt::Key_Down); // the arrow keys move the choice
     QTest::keyClick(grade, Qt::Key_Down);
@@ -354,11 +356,11 @@ void TstPesquisa::choosing()
 
 void TstPesquisa::doubleClickReturnsThatRow()
 {
-    mivo::RecordSet *cidades = mivo::DM->qrCities;
+    mivo::RecordSet *cidades = conjuntos.qrCities;
     cidades->setIndexFieldNames(QStringLiteral("name"));
     TfrmPesquisa dlg;
     QVERIFY(abrir(dlg, nossasCidades(), cidades));
-    auto *grade = dlg.findChild<TDBGrid *>(QStringLiteral("DBGrid1"));
+    auto *grade = dlg.findChild<DataGrid *>(QStringLiteral("DBGrid1"));
     const QModelIndex alvo = grade->model()->index(4, 1);
     const QPoint ponto = grade->visualRect(alvo).center();
     QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, ponto);

@@ -1,4 +1,5 @@
 // Fetch and store through the real connector and database of the test stack.
+#include "allrecordsets.h"
 #include "helpers.h"
 #include "scriptedprompts.h"
 #include "settings.h"
@@ -98,21 +99,22 @@ class TestConnectorClient final : public QObject
     std::unique_ptr<test::ScriptedPrompts> m_prompts;
     std::unique_ptr<TfrmConecta> m_conecta;
     std::unique_ptr<TDM> m_dm;
+    test::AllRecordSets m_sets;
     QStringList m_shown; // mostrarAguarde's messages
     const QString m_cityId = QStringLiteral("TEST-DATA-CLIENT-") + NovoID().left(8);
 
     // Fills qrCities with one known row, to see that failures leave it alone.
     void prefill()
     {
-        QVERIFY(m_dm->BuscarDados(QString(), m_dm->qrCities,
+        QVERIFY(m_dm->BuscarDados(QString(), m_sets.qrCities,
             QStringLiteral("select 'Antes' as name, 1 as cep, 'KEEP' as id")));
-        QCOMPARE(m_dm->qrCities->recordCount(), 1);
+        QCOMPARE(m_sets.qrCities->recordCount(), 1);
         m_prompts->clear();
     }
     void expectUntouched()
     {
-        QCOMPARE(m_dm->qrCities->recordCount(), 1);
-        QCOMPARE(m_dm->qrCities->asString(QStringLiteral("id")), QStringLiteral("KEEP"));
+        QCOMPARE(m_sets.qrCities->recordCount(), 1);
+        QCOMPARE(m_sets.qrCities->asString(QStringLiteral("id")), QStringLiteral("KEEP"));
     }
 
 private slots:
@@ -122,8 +124,7 @@ private slots:
         QString error;
         QVERIFY2(settings().load(qEnvironmentVariable("MIVO_CONFIG"), &error), qPrintable(error));
         m_conecta = std::make_unique<TfrmConecta>();
-        frmConecta = m_conecta.get();
-        m_dm = std::make_unique<TDM>();
+        m_dm = std::make_unique<TDM>(m_conecta.get());
         DM = m_dm.get();
         m_dm->mostrarAguarde = [this](const QString &m) { m_shown << m; };
     }
@@ -258,9 +259,9 @@ private slots:
         QFETCH(QString, recordSet);
         QFETCH(QString, sql);
         QFETCH(QString, filled);
-        RecordSet *rs = m_dm->findChild<RecordSet *>(recordSet);
+        RecordSet *rs = m_sets.owner.findChild<RecordSet *>(recordSet);
         QVERIFY(rs);
-        QVERIFY(m_dm->recordSets().contains(rs));
+        QVERIFY(m_sets.recordSets().contains(rs));
         QVERIFY2(m_dm->BuscarDados(QString(), rs, sql), qPrintable(m_prompts->lastMessage()));
         QCOMPARE(m_prompts->messages, QStringList());
         QVERIFY2(rs->recordCount() > 0, "the demo data has rows for it");
@@ -274,11 +275,11 @@ private slots:
             QVERIFY2(some, qPrintable(recordSet + QLatin1Char('.') + name + " stayed empty"));
         }
         // the orders of the data module hold on real answers too
-        if (rs == m_dm->qrExtrato || rs == m_dm->qrVariationItem) {
+        if (rs == m_sets.qrExtrato || rs == m_sets.qrVariationItem) {
             const int f = rs->fieldIndex(
-                rs == m_dm->qrExtrato ? QStringLiteral("Data") : QStringLiteral("name"));
+                rs == m_sets.qrExtrato ? QStringLiteral("Data") : QStringLiteral("name"));
             for (int row = 1; row < rs->recordCount(); ++row) {
-                if (rs == m_dm->qrExtrato)
+                if (rs == m_sets.qrExtrato)
                     QVERIFY(rs->numberAt(row - 1, f) < rs->numberAt(row, f));
                 else
                     QVERIFY(folded(rs->textAt(row - 1, f)) <= folded(rs->textAt(row, f)));
@@ -289,13 +290,13 @@ private slots:
     void ordersGetLocalTime()
     {
         // created_at of the worked example: 31/12/2019 23:59:59 local time
-        QVERIFY(m_dm->BuscarDados(QString(), m_dm->qrPedidos,
+        QVERIFY(m_dm->BuscarDados(QString(), m_sets.qrPedidos,
             QStringLiteral("select 'X' as id, 1577847599 as created_at, "
                            "12.5 as total, 'Jos\u00e9' as CliName")));
-        QCOMPARE(m_dm->qrPedidos->asString(QStringLiteral("DATAHORA")),
+        QCOMPARE(m_sets.qrPedidos->asString(QStringLiteral("DATAHORA")),
             QStringLiteral("31/12/2019 23:59:59"));
-        QCOMPARE(m_dm->qrPedidos->asFloat(QStringLiteral("total")), 12.5);
-        QCOMPARE(m_dm->qrPedidos->asString(QStringLiteral("CliName")), QStringLiteral("José"));
+        QCOMPARE(m_sets.qrPedidos->asFloat(QStringLiteral("total")), 12.5);
+        QCOMPARE(m_sets.qrPedidos->asString(QStringLiteral("CliName")), QStringLiteral("José"));
     }
 
     void millionRows()
@@ -328,14 +329,14 @@ private slots:
                          .arg(QuotedSQL(id), QuotedSQL(name))),
             qPrintable(m_prompts->lastMessage()));
         QCOMPARE(m_shown, QStringList(QStringLiteral("Ok")));
-        QVERIFY(m_dm->BuscarDados(QString(), m_dm->qrCities,
+        QVERIFY(m_dm->BuscarDados(QString(), m_sets.qrCities,
             QStringLiteral("select name, cep, id from cities where id = %1").arg(QuotedSQL(id))));
-        QCOMPARE(m_dm->qrCities->recordCount(), 1);
+        QCOMPARE(m_sets.qrCities->recordCount(), 1);
         // the body goes in Windows-1252: a character outside it arrives as '?'
         QString expected = name;
         expected.replace(QStringLiteral("中"), QStringLiteral("?"));
-        QCOMPARE(m_dm->qrCities->asString(QStringLiteral("name")), expected);
-        QCOMPARE(m_dm->qrCities->asString(QStringLiteral("cep")), QStringLiteral("12345678"));
+        QCOMPARE(m_sets.qrCities->asString(QStringLiteral("name")), expected);
+        QCOMPARE(m_sets.qrCities->asString(QStringLiteral("cep")), QStringLiteral("12345678"));
         // an empty confirmation shows nothing
         QVERIFY(m_dm->GravarDados(QStringLiteral("  "),
             QStringLiteral("delete from cities where id = %1").arg(QuotedSQL(id))));
@@ -346,8 +347,8 @@ private slots:
     {
         prefill();
         QVERIFY(m_dm->BuscarDados(
-            QString(), m_dm->qrCities, QStringLiteral("select * from cities where id = 'none'")));
-        QCOMPARE(m_dm->qrCities->recordCount(), 0);
+            QString(), m_sets.qrCities, QStringLiteral("select * from cities where id = 'none'")));
+        QCOMPARE(m_sets.qrCities->recordCount(), 0);
         QVERIFY(m_dm->GravarDados(QStringLiteral("Gravado"),
             QStringLiteral("update cities set name = name where id = 'none'")));
         QCOMPARE(m_shown, QStringList(QStringLiteral("Gravado")));
@@ -358,7 +359,7 @@ private slots:
     {
         prefill();
         QVERIFY(!m_dm->BuscarDados(
-            QString(), m_dm->qrCities, QStringLiteral("select * from no_such_table")));
+            QString(), m_sets.qrCities, QStringLiteral("select * from no_such_table")));
         QCOMPARE(m_prompts->messages.size(), 1);
         QVERIFY2(m_prompts->lastMessage().contains(QLatin1String("\"desktopStatus\":\"ERROR\"")),
             qPrintable(m_prompts->lastMessage()));
@@ -374,18 +375,18 @@ private slots:
     void errorWordInFirstRow()
     {
         prefill();
-        const int logged = frmConecta->errorLog().size();
+        const int logged = m_conecta->errorLog().size();
         QVERIFY(!m_dm->BuscarDados(
-            QString(), m_dm->qrCities, QStringLiteral("select 'an error here' as x")));
+            QString(), m_sets.qrCities, QStringLiteral("select 'an error here' as x")));
         QCOMPARE(m_prompts->messages, QStringList());
-        QCOMPARE(frmConecta->errorLog().size(), logged + 1);
-        QCOMPARE(frmConecta->errorLog().last(), QStringLiteral("[{\"x\":\"an error here\"}]"));
+        QCOMPARE(m_conecta->errorLog().size(), logged + 1);
+        QCOMPARE(m_conecta->errorLog().last(), QStringLiteral("[{\"x\":\"an error here\"}]"));
         expectUntouched();
         // only the first row counts, and a key named error is no word
-        QVERIFY(m_dm->BuscarDados(QString(), m_dm->qrCities,
+        QVERIFY(m_dm->BuscarDados(QString(), m_sets.qrCities,
             QStringLiteral("select 'a' as `error`, 'Z' as id union all "
                            "select 'an error here', 'Y'")));
-        QCOMPARE(m_dm->qrCities->recordCount(), 2);
+        QCOMPARE(m_sets.qrCities->recordCount(), 2);
         // the store does not look for it
         QVERIFY(m_dm->GravarDados(QString(), QStringLiteral("select 'an error here' as x")));
         QCOMPARE(m_prompts->messages, QStringList());
@@ -393,16 +394,16 @@ private slots:
 
     void columnsWithoutFieldAndBadValues()
     {
-        QVERIFY(m_dm->BuscarDados(QString(), m_dm->qrCities,
+        QVERIFY(m_dm->BuscarDados(QString(), m_sets.qrCities,
             QStringLiteral("select 'x' as nofield, 'abc' as cep, "
                            "'Nome' as NAME, 'I' as Id")));
-        QCOMPARE(m_dm->qrCities->asString(QStringLiteral("name")), QStringLiteral("Nome"));
-        QVERIFY(m_dm->qrCities->isNull(QStringLiteral("cep")));
-        QCOMPARE(m_dm->qrCities->asString(QStringLiteral("id")), QStringLiteral("I"));
+        QCOMPARE(m_sets.qrCities->asString(QStringLiteral("name")), QStringLiteral("Nome"));
+        QVERIFY(m_sets.qrCities->isNull(QStringLiteral("cep")));
+        QCOMPARE(m_sets.qrCities->asString(QStringLiteral("id")), QStringLiteral("I"));
         // rows lacking a required field: the fetch fails naming it
         prefill();
         QVERIFY(!m_dm->BuscarDados(
-            QString(), m_dm->qrCities, QStringLiteral("select name from cities limit 2")));
+            QString(), m_sets.qrCities, QStringLiteral("select name from cities limit 2")));
         QVERIFY2(m_prompts->lastMessage().contains(QLatin1String("'id'")),
             qPrintable(m_prompts->lastMessage()));
         expectUntouched();
@@ -410,12 +411,12 @@ private slots:
 
     void activityLog()
     {
-        const int before = frmConecta->activityLog().size();
+        const int before = m_conecta->activityLog().size();
         QVERIFY(m_dm->BuscarDados(
-            QString(), m_dm->qrCities, QStringLiteral("select 1 as cep, 'a' as id")));
+            QString(), m_sets.qrCities, QStringLiteral("select 1 as cep, 'a' as id")));
         QVERIFY(m_dm->GravarDados(
             QString(), QStringLiteral("update cities set name = name where id = 'none'")));
-        const QStringList log = frmConecta->activityLog().mid(before);
+        const QStringList log = m_conecta->activityLog().mid(before);
         QCOMPARE(log.size(), 2);
         QVERIFY2(QRegularExpression(
                      QStringLiteral("^Tratando dados:  - \\d\\d:\\d\\d:\\d\\d:\\d\\d\\d$"))
@@ -423,7 +424,7 @@ private slots:
                      .hasMatch(),
             qPrintable(log[0]));
         QVERIFY(log[1].startsWith(QLatin1String("Tratando dados: mivo - ")));
-        for (const QString &line : frmConecta->activityLog())
+        for (const QString &line : m_conecta->activityLog())
             QVERIFY(!line.contains(settings().token()));
     }
 
@@ -433,7 +434,7 @@ private slots:
         const QString url = settings().connectorUrl(), token = settings().token();
         settings().setConnector(url, QStringLiteral("00000000-0000-0000-0000-000000000000"));
         const bool fetched
-            = m_dm->BuscarDados(QString(), m_dm->qrCities, QStringLiteral("select 1 as x"));
+            = m_dm->BuscarDados(QString(), m_sets.qrCities, QStringLiteral("select 1 as x"));
         const bool stored
             = m_dm->GravarDados(QStringLiteral("Ok"), QStringLiteral("select 1 as x"));
         settings().setConnector(url, token);
@@ -450,10 +451,10 @@ private slots:
     void noAnswer()
     {
         prefill();
-        const int logged = frmConecta->activityLog().size();
+        const int logged = m_conecta->activityLog().size();
         QVERIFY(stackCommand(QStringLiteral("stop-connector")));
         const bool fetched
-            = m_dm->BuscarDados(QString(), m_dm->qrCities, QStringLiteral("select 1 as x"));
+            = m_dm->BuscarDados(QString(), m_sets.qrCities, QStringLiteral("select 1 as x"));
         const bool stored
             = m_dm->GravarDados(QStringLiteral("Ok"), QStringLiteral("select 1 as x"));
         const bool restarted = stackCommand(QStringLiteral("start-connector"));
@@ -468,10 +469,10 @@ private slots:
             QVERIFY(!m.contains(QLatin1String("/v1/desktop")));
         }
         expectUntouched();
-        QCOMPARE(frmConecta->activityLog().size(), logged);
+        QCOMPARE(m_conecta->activityLog().size(), logged);
         QCOMPARE(m_shown, QStringList());
         // and it works again once the service is back
-        QVERIFY(m_dm->BuscarDados(QString(), m_dm->qrCities, QStringLiteral("select 'b' as id")));
+        QVERIFY(m_dm->BuscarDados(QString(), m_sets.qrCities, QStringLiteral("select 'b' as id")));
     }
 
     void emptyBody()
@@ -483,7 +484,7 @@ private slots:
         const QString url = settings().connectorUrl(), token = settings().token();
         settings().setConnector(QStringLiteral("http://127.0.0.1:%1").arg(port), token);
         const bool fetched
-            = m_dm->BuscarDados(QString(), m_dm->qrCities, QStringLiteral("select 1"));
+            = m_dm->BuscarDados(QString(), m_sets.qrCities, QStringLiteral("select 1"));
         const bool stored = m_dm->GravarDados(QStringLiteral("Ok"), QStringLiteral("select 1"));
         settings().setConnector(url, token);
         QVERIFY(!fetched);

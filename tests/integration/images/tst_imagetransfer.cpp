@@ -5,6 +5,7 @@
 #include "scriptedprompts.h"
 #include "settings.h"
 #include "teststack.h"
+#include "untConecta.h"
 #include "untDM.h"
 
 #include <QBuffer>
@@ -72,7 +73,8 @@ private:
     QTemporaryDir m_dir;
     QString m_picDir;
     mivo::test::ScriptedPrompts m_prompts;
-    mivo::TDM m_dm;
+    mivo::TfrmConecta m_connector;
+    mivo::TDM m_dm { &m_connector };
 };
 
 void TestImageTransfer::initTestCase()
@@ -83,7 +85,7 @@ void TestImageTransfer::initTestCase()
     QVERIFY2(mivo::settings().load(qEnvironmentVariable("MIVO_CONFIG"), &error), qPrintable(error));
     m_picDir = mivo::test::stackValue("MIVO_PIC_DIR");
     QVERIFY2(QFileInfo(m_picDir).isDir(), "MIVO_PIC_DIR of the test stack");
-    mivo::installImageTransfer(m_dm);
+    mivo::DM = &m_dm; // EnviarImagem uploads through the data module's connector
 }
 
 bool TestImageTransfer::upload(const QString &name, const QByteArray &bytes)

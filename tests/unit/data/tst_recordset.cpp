@@ -1,3 +1,4 @@
+#include "allrecordsets.h"
 #include "recordset.h"
 #include "untDM.h"
 
@@ -137,7 +138,7 @@ private slots:
 
     void textIsCutToItsSize()
     {
-        TDM dm;
+        test::AllRecordSets dm;
         RecordSet *cities = dm.qrCities;
         const QString longName = QString(60, QLatin1Char('a')) + QString(60, QChar(0xE3));
         QVERIFY(cities->append());
@@ -181,7 +182,7 @@ private slots:
 
     void fieldsAreFoundIgnoringCase()
     {
-        TDM dm;
+        test::AllRecordSets dm;
         QCOMPARE(dm.qrCities->fieldIndex(QStringLiteral("CEP")), 1);
         QCOMPARE(dm.qrCities->fieldIndex(QStringLiteral("Cep")), 1);
         QCOMPARE(dm.qrCities->fieldIndex(QStringLiteral("ID")), 2);
@@ -370,7 +371,7 @@ private slots:
 
     void dataModuleOrders()
     {
-        TDM dm;
+        test::AllRecordSets dm;
         // qrExtrato always by day, through its named index
         QCOMPARE(dm.qrExtrato->indexName(), QStringLiteral("idxData"));
         for (const char *day : { "15/01/2020", "31/12/2019", "01/01/2020" }) {
@@ -393,7 +394,7 @@ private slots:
 
     void dataModuleRecordSets()
     {
-        TDM dm;
+        test::AllRecordSets dm;
         const QList<RecordSet *> all = dm.recordSets();
         QCOMPARE(all.size(), 24);
         for (RecordSet *rs : all) {

@@ -2,6 +2,7 @@
 #include "answerbuffer.h"
 #include "scriptedprompts.h"
 #include "untConecta.h"
+#include "allrecordsets.h"
 #include "untDM.h"
 
 #include <QSignalSpy>
@@ -14,6 +15,7 @@ class TestRowDecoder final : public QObject
     Q_OBJECT
 
     std::unique_ptr<TfrmConecta> m_conecta;
+    std::unique_ptr<test::AllRecordSets> m_sets;
 
     static bool fetch(TDM &dm, RecordSet *rs, const QByteArray &answer)
     {
@@ -41,9 +43,13 @@ private slots:
     void init()
     {
         m_conecta = std::make_unique<TfrmConecta>();
-        frmConecta = m_conecta.get();
+        m_sets = std::make_unique<test::AllRecordSets>();
     }
-    void cleanup() { m_conecta.reset(); }
+    void cleanup()
+    {
+        m_sets.reset();
+        m_conecta.reset();
+    }
 
     void decodesValues_data()
     {
@@ -134,7 +140,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, expected);
         test::ScriptedPrompts prompts;
-        TDM dm;
+        TDM dm(m_conecta.get());
         RecordSet rs(QStringLiteral("rs"), fields());
         const QByteArray answer = "[{\"id\":\"1\"," + json + ",\"nofield\":\"x\"}]";
         QVERIFY(fetch(dm, &rs, answer));
@@ -146,7 +152,7 @@ private slots:
 
     void rowsInAnswerOrder()
     {
-        TDM dm;
+        TDM dm(m_conecta.get());
         RecordSet rs(QStringLiteral("rs"), fields());
         // one row: only its fields are filled
         QVERIFY(fetch(dm, &rs, "[{\"id\":\"A\",\"name\":\"Ana\"}]"));
@@ -205,7 +211,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, errorLogged);
         test::ScriptedPrompts prompts;
-        TDM dm;
+        TDM dm(m_conecta.get());
         RecordSet rs(QStringLiteral("rs"), fields());
         QVERIFY(fetch(dm, &rs, "[{\"id\":\"keep\"}]"));
         QSignalSpy reset(&rs, &RecordSet::dataReset);
@@ -216,9 +222,9 @@ private slots:
             QCOMPARE(prompts.messages.size(), 1);
         else
             QCOMPARE(prompts.messages, QStringList(message));
-        QCOMPARE(frmConecta->errorLog().size(), errorLogged ? 1 : 0);
+        QCOMPARE(m_conecta->errorLog().size(), errorLogged ? 1 : 0);
         if (errorLogged) // the first row, as split from the answer
-            QVERIFY(answer.startsWith(frmConecta->errorLog().first().toLatin1()));
+            QVERIFY(answer.startsWith(m_conecta->errorLog().first().toLatin1()));
         QCOMPARE(reset.count(), 0);
         QCOMPARE(rs.recordCount(), 1);
         QCOMPARE(rs.asString(QStringLiteral("id")), QStringLiteral("keep"));
@@ -227,57 +233,57 @@ private slots:
     void errorAsKeyIsNotAWord()
     {
         test::ScriptedPrompts prompts;
-        TDM dm;
+        TDM dm(m_conecta.get());
         RecordSet rs(QStringLiteral("rs"), { { QStringLiteral("error"), FieldKind::Text, 20 } });
         QVERIFY(fetch(dm, &rs, "[{\"error\":\"x\"}]"));
         QCOMPARE(rs.asString(QStringLiteral("error")), QStringLiteral("x"));
         QVERIFY(fetch(dm, &rs, "[{\"error\":\"errors-here\"}]"));
-        QVERIFY(frmConecta->errorLog().isEmpty());
+        QVERIFY(m_conecta->errorLog().isEmpty());
     }
 
     void orderAndRequiredOfDataModule()
     {
-        TDM dm;
+        TDM dm(m_conecta.get());
         // qrExtrato comes out by day whatever the answer's order
-        QVERIFY(fetch(dm, dm.qrExtrato,
+        QVERIFY(fetch(dm, m_sets->qrExtrato,
             "[{\"Data\":\"02/01/2020\",\"qnt\":2,\"Total\":\"20.00\"},"
             "{\"Data\":\"31/12/2019\",\"qnt\":1,\"Total\":\"10.50\"}]"));
-        QCOMPARE(dm.qrExtrato->asString(QStringLiteral("Data")), QStringLiteral("31/12/2019"));
-        QCOMPARE(dm.qrExtrato->asFloat(QStringLiteral("Total")), 10.5);
+        QCOMPARE(m_sets->qrExtrato->asString(QStringLiteral("Data")), QStringLiteral("31/12/2019"));
+        QCOMPARE(m_sets->qrExtrato->asFloat(QStringLiteral("Total")), 10.5);
         // a lookup's order on qrCities stays for the next fetch
-        dm.qrCities->setIndexFieldNames(QStringLiteral("name"));
-        QVERIFY(fetch(dm, dm.qrCities,
+        m_sets->qrCities->setIndexFieldNames(QStringLiteral("name"));
+        QVERIFY(fetch(dm, m_sets->qrCities,
             "[{\"name\":\"Santos\",\"cep\":11000000,\"id\":\"S\"},"
             "{\"name\":\"Campinas\",\"cep\":13000000,\"id\":\"C\"}]"));
-        QCOMPARE(dm.qrCities->asString(QStringLiteral("name")), QStringLiteral("Campinas"));
+        QCOMPARE(m_sets->qrCities->asString(QStringLiteral("name")), QStringLiteral("Campinas"));
         QVERIFY(fetch(
-            dm, dm.qrCities, "[{\"name\":\"Z\",\"id\":\"Z\"},{\"name\":\"A\",\"id\":\"A\"}]"));
-        QCOMPARE(dm.qrCities->textAt(0, 0), QStringLiteral("A"));
+            dm, m_sets->qrCities, "[{\"name\":\"Z\",\"id\":\"Z\"},{\"name\":\"A\",\"id\":\"A\"}]"));
+        QCOMPARE(m_sets->qrCities->textAt(0, 0), QStringLiteral("A"));
         // a long city name keeps its first 100 characters
         const QByteArray longName(120, 'c');
-        QVERIFY(fetch(dm, dm.qrCities, "[{\"name\":\"" + longName + "\",\"id\":\"L\"}]"));
-        QCOMPARE(dm.qrCities->asString(QStringLiteral("name")), QString(100, QLatin1Char('c')));
+        QVERIFY(fetch(dm, m_sets->qrCities, "[{\"name\":\"" + longName + "\",\"id\":\"L\"}]"));
+        QCOMPARE(m_sets->qrCities->asString(QStringLiteral("name")), QString(100, QLatin1Char('c')));
         // items appended to qrVariationItem after a fetch take their place by name
-        QVERIFY(fetch(dm, dm.qrVariationItem,
+        QVERIFY(fetch(dm, m_sets->qrVariationItem,
             "[{\"id\":\"1\",\"name\":\"Queijo\",\"price\":2},{\"id\":\"2\",\"name\":\"Bacon\"}]"));
-        QVERIFY(dm.qrVariationItem->append());
-        dm.qrVariationItem->setAsString(QStringLiteral("id"), QStringLiteral("3"));
-        dm.qrVariationItem->setAsString(QStringLiteral("name"), QStringLiteral("Ovo"));
-        QVERIFY(dm.qrVariationItem->post());
-        QCOMPARE(dm.qrVariationItem->recNo(), 1);
-        QCOMPARE(dm.qrVariationItem->textAt(2, 2), QStringLiteral("Queijo"));
+        QVERIFY(m_sets->qrVariationItem->append());
+        m_sets->qrVariationItem->setAsString(QStringLiteral("id"), QStringLiteral("3"));
+        m_sets->qrVariationItem->setAsString(QStringLiteral("name"), QStringLiteral("Ovo"));
+        QVERIFY(m_sets->qrVariationItem->post());
+        QCOMPARE(m_sets->qrVariationItem->recNo(), 1);
+        QCOMPARE(m_sets->qrVariationItem->textAt(2, 2), QStringLiteral("Queijo"));
         // orders: created_at fills datahora
-        QVERIFY(fetch(dm, dm.qrPedidos,
+        QVERIFY(fetch(dm, m_sets->qrPedidos,
             "[{\"id\":\"P1\",\"status\":\"WAITING_ACCEPT\",\"total\":\"35.90\","
             "\"created_at\":\"1577847599\",\"CliName\":\"Jos\\u00e9\"}]"));
-        QCOMPARE(dm.qrPedidos->asString(QStringLiteral("datahora")),
+        QCOMPARE(m_sets->qrPedidos->asString(QStringLiteral("datahora")),
             QStringLiteral("31/12/2019 23:59:59"));
-        QCOMPARE(dm.qrPedidos->asString(QStringLiteral("cliname")), QStringLiteral("José"));
+        QCOMPARE(m_sets->qrPedidos->asString(QStringLiteral("cliname")), QStringLiteral("José"));
     }
 
     void converterTakesSplitRows()
     {
-        TDM dm;
+        TDM dm(m_conecta.get());
         RecordSet rs(QStringLiteral("rs"), fields());
         rs.open();
         const QString answer = QStringLiteral(
@@ -323,7 +329,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        TDM dm;
+        TDM dm(m_conecta.get());
         QCOMPARE(dm.DecodificarEscapes(text), expected);
     }
 

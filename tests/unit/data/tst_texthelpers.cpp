@@ -207,7 +207,7 @@ private slots:
     {
         settings().setSalts(QString(32, QLatin1Char('0')), QString(32, QLatin1Char('1')),
             QString(32, QLatin1Char('a')));
-        TDM dm;
+        TDM dm(nullptr);
         // md5(md5(salt1 + md5(p) + salt2) + salt3), computed independently
         QCOMPARE(dm.GerarHashSenha(QStringLiteral("segredo")),
             QStringLiteral("724a8def18614c9aeb971fd2f33157f2"));

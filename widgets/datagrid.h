@@ -9,12 +9,12 @@
 // The read-only grid over a record set: whole-row selection, one fixed row height (cheap
 // on a million rows), column widths from the model's column list, and the view's current
 // row kept in step with the record set's current record in both directions.
-class TDBGrid final : public QTableView
+class DataGrid final : public QTableView
 {
     Q_OBJECT
 
 public:
-    explicit TDBGrid(QWidget *parent = nullptr);
+    explicit DataGrid(QWidget *parent = nullptr);
 
     // Binds the grid to a RecordSetModel (nullptr unbinds). Other models work as a plain
     // read-only table.

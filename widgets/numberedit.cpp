@@ -1,4 +1,4 @@
-#include "numedit.h"
+#include "numberedit.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -18,14 +18,14 @@ const QLocale &brasil()
 
 } // namespace
 
-TNumEdit::TNumEdit(QWidget *parent)
+NumberEdit::NumberEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ajustarValidador();
 }
 
-void TNumEdit::setMoeda(bool moeda)
+void NumberEdit::setMoeda(bool moeda)
 {
     m_moeda = moeda;
     m_casas = moeda ? 2 : 0;
@@ -33,20 +33,20 @@ void TNumEdit::setMoeda(bool moeda)
     mostrar();
 }
 
-void TNumEdit::setCasas(int casas)
+void NumberEdit::setCasas(int casas)
 {
     m_casas = qBound(0, casas, 6);
     ajustarValidador();
     mostrar();
 }
 
-double TNumEdit::valor() const
+double NumberEdit::valor() const
 {
     const auto v = m_editando ? lerDigitado() : m_valor;
     return v.value_or(0.0);
 }
 
-void TNumEdit::setValor(double valor)
+void NumberEdit::setValor(double valor)
 {
     if (!std::isfinite(valor) || valor < 0)
         valor = 0;
@@ -55,25 +55,25 @@ void TNumEdit::setValor(double valor)
     mostrar();
 }
 
-bool TNumEdit::vazio() const
+bool NumberEdit::vazio() const
 {
     return !(m_editando ? lerDigitado() : m_valor).has_value();
 }
 
-QString TNumEdit::texto() const
+QString NumberEdit::texto() const
 {
     if (m_editando)
         return text();
     return textoEdicao();
 }
 
-void TNumEdit::limpar()
+void NumberEdit::limpar()
 {
     m_valor.reset();
     mostrar();
 }
 
-std::optional<double> TNumEdit::lerDigitado() const
+std::optional<double> NumberEdit::lerDigitado() const
 {
     QString digitado = text().trimmed();
     if (digitado.isEmpty())
@@ -88,12 +88,12 @@ std::optional<double> TNumEdit::lerDigitado() const
     return v;
 }
 
-void TNumEdit::mostrar()
+void NumberEdit::mostrar()
 {
     setText(m_editando ? textoEdicao() : textoFormatado());
 }
 
-QString TNumEdit::textoEdicao() const
+QString NumberEdit::textoEdicao() const
 {
     if (!m_valor)
         return QString();
@@ -101,7 +101,7 @@ QString TNumEdit::textoEdicao() const
     return s.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-QString TNumEdit::textoFormatado() const
+QString NumberEdit::textoFormatado() const
 {
     if (!m_valor)
         return QString();
@@ -111,7 +111,7 @@ QString TNumEdit::textoFormatado() const
     return m_casas == 0 ? QString::number(qint64(*m_valor)) : numero;
 }
 
-void TNumEdit::ajustarValidador()
+void NumberEdit::ajustarValidador()
 {
     // Validators do not apply to setText(), so the formatted "R$ 1.234,50" shown outside
     // editing is not refused; only what the operator types is checked.
@@ -122,7 +122,7 @@ void TNumEdit::ajustarValidador()
     delete antigo;
 }
 
-void TNumEdit::comecarEdicao()
+void NumberEdit::comecarEdicao()
 {
     if (isReadOnly() || m_editando)
         return;
@@ -130,7 +130,7 @@ void TNumEdit::comecarEdicao()
     setText(textoEdicao());
 }
 
-void TNumEdit::encerrarEdicao()
+void NumberEdit::encerrarEdicao()
 {
     if (!m_editando)
         return;
@@ -142,19 +142,19 @@ void TNumEdit::encerrarEdicao()
         limpar();
 }
 
-void TNumEdit::focusInEvent(QFocusEvent *event)
+void NumberEdit::focusInEvent(QFocusEvent *event)
 {
     comecarEdicao();
     QLineEdit::focusInEvent(event);
 }
 
-void TNumEdit::focusOutEvent(QFocusEvent *event)
+void NumberEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
     encerrarEdicao();
 }
 
-void TNumEdit::changeEvent(QEvent *event)
+void NumberEdit::changeEvent(QEvent *event)
 {
     QLineEdit::changeEvent(event);
     if (event->type() != QEvent::ReadOnlyChange)

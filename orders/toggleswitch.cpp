@@ -1,11 +1,11 @@
-#include "interruptor.h"
+#include "toggleswitch.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
-TInterruptor::TInterruptor(QWidget *parent)
+ToggleSwitch::ToggleSwitch(QWidget *parent)
     : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -13,7 +13,7 @@ TInterruptor::TInterruptor(QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void TInterruptor::setLigado(bool ligado)
+void ToggleSwitch::setLigado(bool ligado)
 {
     if (m_ligado == ligado)
         return;
@@ -21,25 +21,25 @@ void TInterruptor::setLigado(bool ligado)
     update();
 }
 
-QSize TInterruptor::sizeHint() const
+QSize ToggleSwitch::sizeHint() const
 {
     return { 112, 48 };
 }
 
-void TInterruptor::alternar()
+void ToggleSwitch::alternar()
 {
     m_ligado = !m_ligado;
     update();
     emit clicked();
 }
 
-void TInterruptor::mousePressEvent(QMouseEvent *event)
+void ToggleSwitch::mousePressEvent(QMouseEvent *event)
 {
     m_pressionado = event->button() == Qt::LeftButton;
     event->accept();
 }
 
-void TInterruptor::mouseReleaseEvent(QMouseEvent *event)
+void ToggleSwitch::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool clique = m_pressionado && event->button() == Qt::LeftButton
         && rect().contains(event->position().toPoint());
@@ -49,7 +49,7 @@ void TInterruptor::mouseReleaseEvent(QMouseEvent *event)
         alternar();
 }
 
-void TInterruptor::keyPressEvent(QKeyEvent *event)
+void ToggleSwitch::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         alternar();
@@ -58,7 +58,7 @@ void TInterruptor::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void TInterruptor::paintEvent(QPaintEvent *)
+void ToggleSwitch::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

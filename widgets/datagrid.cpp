@@ -1,9 +1,9 @@
-#include "dbgrid.h"
+#include "datagrid.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
 
-TDBGrid::TDBGrid(QWidget *parent)
+DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent)
 {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -24,7 +24,7 @@ TDBGrid::TDBGrid(QWidget *parent)
     horizontalHeader()->setMinimumHeight(fontMetrics().height() + 8);
 }
 
-void TDBGrid::setModel(QAbstractItemModel *model)
+void DataGrid::setModel(QAbstractItemModel *model)
 {
     for (const auto &ligacao : std::as_const(m_ligacoes))
         disconnect(ligacao);
@@ -35,25 +35,25 @@ void TDBGrid::setModel(QAbstractItemModel *model)
         return;
     // Connected after the view's own handlers, so these run once the view is reset.
     m_ligacoes << connect(
-        m_model, &mivo::RecordSetModel::currentRowChanged, this, &TDBGrid::seguirRegistro);
-    m_ligacoes << connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::aposReset);
+        m_model, &mivo::RecordSetModel::currentRowChanged, this, &DataGrid::seguirRegistro);
+    m_ligacoes << connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::aposReset);
     m_ligacoes << connect(
-        m_model, &QAbstractItemModel::headerDataChanged, this, &TDBGrid::aplicarLarguras);
+        m_model, &QAbstractItemModel::headerDataChanged, this, &DataGrid::aplicarLarguras);
     aposReset();
 }
 
-int TDBGrid::linhaAtual() const
+int DataGrid::linhaAtual() const
 {
     return m_model ? m_model->currentRow() : currentIndex().row();
 }
 
-void TDBGrid::aposReset()
+void DataGrid::aposReset()
 {
     aplicarLarguras();
     seguirRegistro(m_model ? m_model->currentRow() : -1);
 }
 
-void TDBGrid::aplicarLarguras()
+void DataGrid::aplicarLarguras()
 {
     if (!m_model)
         return;
@@ -62,7 +62,7 @@ void TDBGrid::aplicarLarguras()
             setColumnWidth(c, largura);
 }
 
-void TDBGrid::seguirRegistro(int linha)
+void DataGrid::seguirRegistro(int linha)
 {
     if (m_sincronizando || !m_model)
         return;
@@ -79,7 +79,7 @@ void TDBGrid::seguirRegistro(int linha)
     m_sincronizando = false;
 }
 
-void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
     if (m_sincronizando || !m_model || !current.isValid() || current.row() == m_model->currentRow())
@@ -89,7 +89,7 @@ void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
     m_sincronizando = false;
 }
 
-void TDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
+void DataGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTableView::mouseDoubleClickEvent(event);
     const QModelIndex indice = indexAt(event->position().toPoint());

@@ -1,11 +1,11 @@
-#include "maiusculas.h"
+#include "uppercase.h"
 
 #include <QLineEdit>
 
 namespace mivo
 {
 
-void maiusculasAoDigitar(QLineEdit *campo, const QString &texto)
+void upperCaseWhileTyping(QLineEdit *campo, const QString &texto)
 {
     const QString maiusculas = texto.toUpper();
     if (maiusculas == texto)

@@ -1,40 +1,31 @@
 #include "cadastrobase.h"
 
-#include "keypreview.h"
-#include "numedit.h"
+#include "numberedit.h"
 #include "untPesquisa.h"
 
 #include "helpers.h"
 #include "prompts.h"
 #include "recordset.h"
-#include "untAguarde.h"
 #include "untDM.h"
-#include "untPrincipal.h"
 
 #include <QAbstractSpinBox>
-#include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QResizeEvent>
 #include <QTabBar>
 #include <QThread>
-#include <QTimer>
 #include <QToolButton>
 
 namespace
 {
 
 // One mode per form class, kept for the whole run.
-QHash<QString, QString> &modos()
+QHash<QString, TfrmCadastro::EditMode> &modes()
 {
-    static QHash<QString, QString> mapa;
-    return mapa;
+    static QHash<QString, TfrmCadastro::EditMode> byClass;
+    return byClass;
 }
 
 // Line edits that belong to composite widgets (spin boxes, combo boxes) are not fields.
@@ -69,7 +60,7 @@ QString mascaraSemBranco(const QLineEdit *campo, QChar *branco)
 } // namespace
 
 TfrmCadastro::TfrmCadastro(QWidget *parent)
-    : QWidget(parent)
+    : MdiChild(parent)
 {
 }
 
@@ -78,14 +69,13 @@ TfrmCadastro::~TfrmCadastro() = default;
 void TfrmCadastro::iniciarCadastro(const Config &config)
 {
     m_config = config;
-    m_tamanhoProjeto = size();
+    startWindow({ config.lista, config.sqlLista, config.textoAguarde, config.atrasoCarga });
 
-    ligarBotao("btNovo", &TfrmCadastro::btNovoClick);
-    ligarBotao("btPesquisar", &TfrmCadastro::btPesquisarClick);
-    ligarBotao("btAlterar", &TfrmCadastro::btAlterarClick);
-    ligarBotao("btGravar", &TfrmCadastro::btGravarClick);
-    ligarBotao("btCancelar", &TfrmCadastro::btCancelarClick);
-    ligarBotao("btFechar", &TfrmCadastro::btFecharClick);
+    connectButton("btNovo", &TfrmCadastro::btNovoClick);
+    connectButton("btPesquisar", &TfrmCadastro::btPesquisarClick);
+    connectButton("btAlterar", &TfrmCadastro::btAlterarClick);
+    connectButton("btGravar", &TfrmCadastro::btGravarClick);
+    connectButton("btCancelar", &TfrmCadastro::btCancelarClick);
 
     // Browse state: fields read-only (check boxes disabled in the extended variant).
     for (QWidget *w : camposEmOrdem()) {
@@ -95,19 +85,11 @@ void TfrmCadastro::iniciarCadastro(const Config &config)
                  caixa && m_config.variante == Variante::Estendida)
             caixa->setEnabled(false);
     }
-
-    m_tmLoad = new QTimer(this);
-    m_tmLoad->setObjectName(QStringLiteral("tmLoad"));
-    m_tmLoad->setSingleShot(true);
-    m_tmLoad->setInterval(m_config.atrasoCarga);
-    connect(m_tmLoad, &QTimer::timeout, this, &TfrmCadastro::tmLoadTimer);
-
-    m_teclas = new mivo::KeyPreview(this, [this](QKeyEvent *e) { return FormKeyDown(e); });
 }
 
-void TfrmCadastro::ligarBotao(const char *nome, void (TfrmCadastro::*slot)())
+void TfrmCadastro::connectButton(const char *name, void (TfrmCadastro::*slot)())
 {
-    if (QToolButton *b = botao(nome))
+    if (QToolButton *b = botao(name))
         connect(b, &QAbstractButton::clicked, this, [this, slot] { (this->*slot)(); });
 }
 
@@ -118,14 +100,14 @@ QToolButton *TfrmCadastro::botao(const char *nome) const
 
 // ---- mode
 
-QString TfrmCadastro::ModoEdicao() const
+TfrmCadastro::EditMode TfrmCadastro::ModoEdicao() const
 {
-    return modos().value(QString::fromLatin1(metaObject()->className()), QStringLiteral("L"));
+    return modes().value(QString::fromLatin1(metaObject()->className()), EditMode::Browse);
 }
 
-void TfrmCadastro::setModoEdicao(const QString &modo)
+void TfrmCadastro::setModoEdicao(EditMode modo)
 {
-    modos().insert(QString::fromLatin1(metaObject()->className()), modo);
+    modes().insert(QString::fromLatin1(metaObject()->className()), modo);
 }
 
 // ---- controls
@@ -143,19 +125,19 @@ QString TfrmCadastro::hint(const QWidget *controle)
 
 bool TfrmCadastro::ehEditSimples(const QObject *controle)
 {
-    return ehLinhaPropria(controle) && !qobject_cast<const TNumEdit *>(controle)
+    return ehLinhaPropria(controle) && !qobject_cast<const NumberEdit *>(controle)
         && static_cast<const QLineEdit *>(controle)->inputMask().isEmpty();
 }
 
 bool TfrmCadastro::ehMascara(const QObject *controle)
 {
-    return ehLinhaPropria(controle) && !qobject_cast<const TNumEdit *>(controle)
+    return ehLinhaPropria(controle) && !qobject_cast<const NumberEdit *>(controle)
         && !static_cast<const QLineEdit *>(controle)->inputMask().isEmpty();
 }
 
 bool TfrmCadastro::ehNumerico(const QObject *controle)
 {
-    return qobject_cast<const TNumEdit *>(controle) != nullptr;
+    return qobject_cast<const NumberEdit *>(controle) != nullptr;
 }
 
 QString TfrmCadastro::textoMascara(const QLineEdit *campo)
@@ -261,7 +243,7 @@ void TfrmCadastro::AlternarEdicao()
 void TfrmCadastro::LimparCampos()
 {
     for (QWidget *w : camposEmOrdem()) {
-        if (auto *numero = qobject_cast<TNumEdit *>(w)) {
+        if (auto *numero = qobject_cast<NumberEdit *>(w)) {
             numero->limpar();
         } else if (auto *linha = qobject_cast<QLineEdit *>(w); linha && ehLinhaPropria(linha)) {
             linha->clear();
@@ -309,7 +291,7 @@ bool TfrmCadastro::CamposObrigatorios()
             && !exigir(w, textoMascara(static_cast<QLineEdit *>(w)).isEmpty()))
             return false;
     for (QWidget *w : campos)
-        if (ehNumerico(w) && tag(w) > 0 && !exigir(w, static_cast<TNumEdit *>(w)->vazio()))
+        if (ehNumerico(w) && tag(w) > 0 && !exigir(w, static_cast<NumberEdit *>(w)->vazio()))
             return false;
     return true;
 }
@@ -380,16 +362,6 @@ void TfrmCadastro::setIdEscolhido(QLineEdit *campo, const QString &id)
     campo->setProperty("idEscolhido", id);
 }
 
-bool TfrmCadastro::comAguarde(const QString &texto, const std::function<bool()> &fazer)
-{
-    if (frmAguarde)
-        frmAguarde->mostrar(texto.isEmpty() ? frmAguarde->texto() : texto);
-    const bool ok = fazer();
-    if (frmAguarde)
-        frmAguarde->fechar();
-    return ok;
-}
-
 QString TfrmCadastro::nomeDoId(
     const QString &sql, const QString &id, mivo::RecordSet *destino, bool *achou)
 {
@@ -430,7 +402,7 @@ void TfrmCadastro::btNovoClick()
         LimparCampos();
     if (m_config.edtID)
         m_config.edtID->setText(NovoID());
-    setModoEdicao(QStringLiteral("I"));
+    setModoEdicao(EditMode::Insert);
     aposNovo();
 }
 
@@ -455,14 +427,14 @@ void TfrmCadastro::btAlterarClick()
         AlternarEdicao();
         m_registroAtual = m_config.lista;
         copiarRegistro(m_config.lista);
-        setModoEdicao(QStringLiteral("A"));
+        setModoEdicao(EditMode::Change);
     } else {
         // The change goes on even when this search is cancelled.
         if (m_config.edtID && m_config.edtID->text().isEmpty())
             btPesquisarClick();
         AlternarBotoes();
         AlternarEdicao();
-        setModoEdicao(QStringLiteral("A"));
+        setModoEdicao(EditMode::Change);
     }
     if (m_config.campoFoco)
         focarSePuder(m_config.campoFoco);
@@ -475,7 +447,7 @@ void TfrmCadastro::copiarRegistro(mivo::RecordSet *registro)
 
 bool TfrmCadastro::gravar()
 {
-    const bool incluir = ModoEdicao() == QLatin1String("I");
+    const bool incluir = ModoEdicao() == EditMode::Insert;
     const QString sql = incluir ? sqlIncluir() : sqlAlterar();
     if (sql.isEmpty() || !mivo::DM)
         return false;
@@ -489,8 +461,11 @@ void TfrmCadastro::btGravarClick()
 {
     if (!CamposObrigatorios() || !validarGravacao())
         return;
-    gravar();
-    // Stored or not, the window returns to browse mode with the typed values.
+    // A failed store stays in edit mode with the typed values: back in browse mode, a
+    // later Change would update no row (a failed insert's id is stored nowhere) and
+    // still report success.
+    if (!gravar())
+        return;
     voltarNavegacao();
 }
 
@@ -503,20 +478,11 @@ void TfrmCadastro::voltarNavegacao()
 {
     AlternarBotoes();
     AlternarEdicao();
-    setModoEdicao(QStringLiteral("L"));
+    setModoEdicao(EditMode::Browse);
     for (const CampoPesquisa &p : std::as_const(m_pesquisas))
         if (p.botao)
             p.botao->setEnabled(false);
     aposVoltarNavegacao();
-}
-
-void TfrmCadastro::btFecharClick()
-{
-    // Closing the MDI frame asks this form first (closeEvent) and frees both.
-    if (m_subjanela)
-        m_subjanela->close();
-    else
-        close();
 }
 
 bool TfrmCadastro::FormKeyDown(QKeyEvent *event)
@@ -555,122 +521,8 @@ bool TfrmCadastro::FormKeyDown(QKeyEvent *event)
     }
 }
 
-// ---- list
-
-void TfrmCadastro::tmLoadTimer()
+bool TfrmCadastro::canClose() const
 {
-    m_tmLoad->stop();
-    if (!temLista() || !m_config.lista || !mivo::DM)
-        return;
-    const QString sql = m_config.sqlLista();
-    comAguarde(m_config.textoAguarde,
-        [&] { return mivo::DM->BuscarDados(QString(), m_config.lista, sql); });
-    aposCarregar();
-}
-
-// ---- showing, closing, centring
-
-void TfrmCadastro::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    prenderSubjanela();
-    if (m_mostrado)
-        return;
-    m_mostrado = true;
-    if (!m_subjanela)
-        setAttribute(Qt::WA_DeleteOnClose); // shown on its own: freed on close as well
-    if (temLista() && m_tmLoad)
-        m_tmLoad->start();
-}
-
-void TfrmCadastro::closeEvent(QCloseEvent *event)
-{
-    const bool pelaSubjanela = m_fechandoPelaSubjanela;
-    m_fechandoPelaSubjanela = false;
-    // Only in browse mode; in edit mode the request is refused without a message (also
-    // for "Fechar todas", which closes each MDI frame and so asks this form).
     QToolButton *fechar = botao("btFechar");
-    if (fechar && !fechar->isEnabled()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    // The frame is freed on close and frees this form with it. The entry is cleared here
-    // rather than in the destructor: a destructor run by the main window's own
-    // destruction must not call back into it.
-    if (frmPrincipal)
-        frmPrincipal->limparRegistro(this);
-    if (m_subjanela && !pelaSubjanela)
-        QTimer::singleShot(0, m_subjanela.data(), &QWidget::close);
-}
-
-void TfrmCadastro::prenderSubjanela()
-{
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (!sub || sub == m_subjanela)
-        return;
-    m_subjanela = sub;
-    sub->installEventFilter(this);
-    if (sub->isVisible())
-        centralizar(sub->size());
-}
-
-bool TfrmCadastro::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != m_subjanela || m_centralizando)
-        return QWidget::eventFilter(watched, event);
-    QMdiSubWindow *sub = m_subjanela;
-    switch (event->type()) {
-    case QEvent::Close:
-        m_fechandoPelaSubjanela = true;
-        break;
-    case QEvent::Show:
-        if (!m_tamanhoConhecido.isValid()) {
-            // First show: the frame around the form's designed size.
-            m_centralizando = true;
-            const QSize moldura = sub->size() - size();
-            if (m_tamanhoProjeto.isValid() && moldura.isValid())
-                sub->resize(m_tamanhoProjeto + moldura);
-            m_centralizando = false;
-        }
-        m_tamanhoConhecido = sub->size();
-        centralizar(sub->size());
-        break;
-    case QEvent::Move:
-        // Moves by the mouse stay where the operator puts the window.
-        if (sub->isVisible() && QGuiApplication::mouseButtons() == Qt::NoButton)
-            centralizar(m_tamanhoConhecido.isValid() ? m_tamanhoConhecido : sub->size());
-        break;
-    case QEvent::Resize: {
-        const QSize antes = static_cast<QResizeEvent *>(event)->oldSize();
-        m_tamanhoConhecido = sub->size();
-        if (sub->isVisible() && QGuiApplication::mouseButtons() == Qt::NoButton)
-            centralizar(antes.isValid() ? antes : sub->size());
-        break;
-    }
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TfrmCadastro::centralizar(const QSize &tamanho)
-{
-    // The middle of the main window's client area, from the window's size before the
-    // change; C++ division truncates toward zero, so a larger window gets a negative left
-    // or top with its middle on the middle of the area.
-    QMdiSubWindow *sub = m_subjanela;
-    if (!sub || sub->isMaximized() || sub->isMinimized())
-        return;
-    QMdiArea *area = sub->mdiArea();
-    if (!area)
-        return;
-    const QSize cliente = area->viewport()->size();
-    const int esquerda = (cliente.width() - tamanho.width()) / 2;
-    const int topo = (cliente.height() - tamanho.height()) / 2;
-    if (sub->pos() == QPoint(esquerda, topo))
-        return;
-    m_centralizando = true;
-    sub->move(esquerda, topo);
-    m_centralizando = false;
+    return !fechar || fechar->isEnabled();
 }

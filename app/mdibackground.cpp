@@ -1,16 +1,16 @@
-#include "areamdi.h"
+#include "mdibackground.h"
 
 #include <QIcon>
 #include <QPainter>
 
-TAreaMdi::TAreaMdi(QWidget *parent)
+MdiBackground::MdiBackground(QWidget *parent)
     : QMdiArea(parent)
 {
     setBackground(QColor(128, 128, 128));
     logo = QIcon(QStringLiteral(":/icones/logo.svg")).pixmap(QSize(200, 200));
 }
 
-void TAreaMdi::paintEvent(QPaintEvent *event)
+void MdiBackground::paintEvent(QPaintEvent *event)
 {
     QMdiArea::paintEvent(event);
     if (logo.isNull())

@@ -5,13 +5,13 @@
 // An on/off switch drawn in two pictures: on is a green lever to the right, off a red
 // lever to the left. A click (or Space) flips it first and then emits clicked(); setting
 // it from code emits nothing.
-class TInterruptor final : public QWidget
+class ToggleSwitch final : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(bool ligado READ ligado WRITE setLigado)
 
 public:
-    explicit TInterruptor(QWidget *parent = nullptr);
+    explicit ToggleSwitch(QWidget *parent = nullptr);
 
     bool ligado() const { return m_ligado; }
     void setLigado(bool ligado);

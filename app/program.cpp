@@ -1,6 +1,5 @@
-#include "programa.h"
+#include "program.h"
 
-#include "imagetransfer.h"
 #include "untAguarde.h"
 #include "untDetalhes.h"
 #include "untPrincipal.h"
@@ -29,8 +28,6 @@ struct Fim final {
         delete frmSenha;
         delete frmAguarde;
         delete frmPrincipal;
-        delete frmConecta;
-        frmConecta = nullptr;
         delete DM;
         DM = nullptr;
     }
@@ -38,7 +35,7 @@ struct Fim final {
 
 } // namespace
 
-int executarPrograma(const QStringList &argumentos)
+int runProgram(const QStringList &argumentos)
 {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Mivo Desktop"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MIVO_VERSAO_TEXTO));
@@ -49,9 +46,10 @@ int executarPrograma(const QStringList &argumentos)
         return 1;
     }
 
+    TfrmConecta connector; // outlives the data module (freed by Fim)
     Fim fim;
     frmPrincipal = new TfrmPrincipal;
-    DM = new TDM;
+    DM = new TDM(&connector);
     DM->mostrarAguarde = [](const QString &mensagem) {
         if (frmPrincipal)
             frmPrincipal->MostrarAguarde(mensagem);
@@ -63,8 +61,6 @@ int executarPrograma(const QStringList &argumentos)
         else
             QApplication::restoreOverrideCursor();
     };
-    installImageTransfer(*DM);
-    frmConecta = new TfrmConecta;
     frmAguarde = new TfrmAguarde(frmPrincipal);
     // The reusable dialogs and printouts of the other areas are created here, in this order:
     // TfrmDetalhes2, TfrmLista, TfrmVariacoesDet, TfrmRelVendas, TfrmBoleto,

@@ -7,7 +7,7 @@ namespace mivo
 
 // The program's dialog seam on real widgets: message and question boxes, the one-line input
 // box (masked with "*" when asked) and the file dialogs, each over the active window.
-class JanelasPrompts final : public Prompts
+class WidgetPrompts final : public Prompts
 {
 public:
     void message(const QString &text, const QString &caption) override;
@@ -21,7 +21,7 @@ public:
 
     // "Imagens|*.jpg;*.png|Todos|*.*" (the old form) becomes "Imagens (*.jpg *.png);;Todos (*)";
     // a filter already in Qt's form is kept.
-    static QString filtroQt(const QString &filter);
+    static QString qtFilter(const QString &filter);
 };
 
 } // namespace mivo

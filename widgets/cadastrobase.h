@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QPointer>
-#include <QSize>
+#include "mdichild.h"
+
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
 
@@ -12,17 +11,8 @@ class QAbstractButton;
 class QCheckBox;
 class QKeyEvent;
 class QLineEdit;
-class QMdiArea;
-class QMdiSubWindow;
-class QTimer;
 class QToolButton;
-class TNumEdit;
-
-namespace mivo
-{
-class KeyPreview;
-class RecordSet;
-} // namespace mivo
+class NumberEdit;
 
 // The maintenance-form pattern shared by every register: modes, button and field
 // toggling, the required check, the keys, the close rule, the centring in the MDI area,
@@ -40,7 +30,7 @@ class RecordSet;
 //    Cancel and lookup buttons disabled in the .ui).
 //  - edit controls: plain edits (QLineEdit without input mask), masked edits (QLineEdit
 //    with one; dynamic property manterLiterais=false when the stored text is the typed
-//    characters alone, as for phones), numeric edits (TNumEdit) and check boxes.
+//    characters alone, as for phones), numeric edits (NumberEdit) and check boxes.
 //  - tags: the dynamic property "tag" (int, 0 when absent): 2 or more never editable,
 //    1 required, 0 or less optional.
 //  - hints: the dynamic property "hint" when present, else the tool tip. A hint not meant
@@ -49,17 +39,21 @@ class RecordSet;
 //    .ui file (uic creates them in that order). A register that needs another order
 //    names its fields in Config::ordemCampos.
 //
-// What the base does for every register: the keys F2, F3, F5, Esc, F12 (and Enter as Tab
-// when asked) seen before the controls; closing only while btFechar is enabled (close
-// box, btFechar, Esc, "Fechar todas"), then the MDI frame frees the window and the
-// registry entry is cleared; centring the MDI frame in the client area when shown and
-// whenever the program moves or resizes it; the list load tmLoad once per opening.
+// What the base does for every register, beyond what every MDI child gets: the keys F2,
+// F3, F5, Esc, F12 (and Enter as Tab when asked); closing only while btFechar is enabled.
 // ModoEdicao is one per class (a Q_OBJECT subclass), kept for the whole run.
-class TfrmCadastro : public QWidget
+class TfrmCadastro : public MdiChild
 {
     Q_OBJECT
 
 public:
+    enum class EditMode {
+        Browse, // "L"
+        Insert, // "I"
+        Change // "A"
+    };
+    Q_ENUM(EditMode)
+
     enum class Variante {
         Basica, // plain edits only; no clearing on New (cities)
         Estendida // plain, masked and numeric edits, check boxes; New clears (search-first)
@@ -108,9 +102,9 @@ public:
     explicit TfrmCadastro(QWidget *parent = nullptr);
     ~TfrmCadastro() override;
 
-    // The mode of this form class, "L", "I" or "A": one per class for the whole run.
-    QString ModoEdicao() const;
-    void setModoEdicao(const QString &modo);
+    // The mode of this form class: one per class for the whole run.
+    EditMode ModoEdicao() const;
+    void setModoEdicao(EditMode modo);
 
     // ---- the pattern's building blocks
     virtual void AlternarBotoes();
@@ -132,9 +126,6 @@ public:
     // The id kept with a field filled by a lookup (empty when none).
     static QString idEscolhido(const QLineEdit *campo);
     static void setIdEscolhido(QLineEdit *campo, const QString &id);
-    // Shows the wait popup, runs `fazer` and closes the popup in every case. An empty text
-    // keeps the popup's text.
-    static bool comAguarde(const QString &texto, const std::function<bool()> &fazer);
     // The name behind a looked-up id: with the wait popup on screen (its text kept) and a short
     // pause so it is painted, fetches `sql` followed by the quoted id into `destino`.
     // Sets *achou (when given) to whether the fetch succeeded; the popup closes in every case.
@@ -160,11 +151,9 @@ public:
     // The controls in creation order.
     QList<QWidget *> camposEmOrdem() const;
     QList<QToolButton *> botoesRapidos() const;
-    QTimer *tmLoad() const { return m_tmLoad; }
     mivo::RecordSet *registroAtual() const { return m_registroAtual; }
 
-    // The keys, as the window sees them before its controls; true when used.
-    virtual bool FormKeyDown(QKeyEvent *event);
+    bool FormKeyDown(QKeyEvent *event) override;
 
 public Q_SLOTS:
     virtual void btNovoClick();
@@ -172,8 +161,6 @@ public Q_SLOTS:
     virtual void btAlterarClick();
     virtual void btGravarClick();
     virtual void btCancelarClick();
-    virtual void btFecharClick();
-    void tmLoadTimer();
 
 protected:
     // Call once, after setupUi.
@@ -190,6 +177,7 @@ protected:
     virtual bool validarGravacao() { return true; }
     // The store of the current mode; true when it succeeded. The default stores
     // sqlIncluir()/sqlAlterar() with the Config's message and calls aposGravar on success.
+    // A failed store keeps the window in its edit mode, so a later save stores for real.
     virtual bool gravar();
     virtual QString sqlIncluir() { return QString(); }
     virtual QString sqlAlterar() { return QString(); }
@@ -199,33 +187,19 @@ protected:
     virtual void aposNovo() { }
     // After a store or a cancel has returned the window to browse mode.
     virtual void aposVoltarNavegacao() { }
-    // After the list has been fetched.
-    virtual void aposCarregar() { }
 
     QToolButton *botao(const char *nome) const;
-    bool temLista() const { return static_cast<bool>(m_config.sqlLista); }
-
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool temLista() const { return hasList(); }
+    // Only in browse mode; in edit mode the request is refused without a message.
+    bool canClose() const override;
 
 private:
     void voltarNavegacao();
-    void ligarBotao(const char *nome, void (TfrmCadastro::*slot)());
-    void prenderSubjanela();
-    void centralizar(const QSize &tamanho);
+    void connectButton(const char *name, void (TfrmCadastro::*slot)());
     bool focarSePuder(QWidget *controle);
     bool exigir(QWidget *controle, bool vazio);
 
     Config m_config;
     QList<CampoPesquisa> m_pesquisas;
-    mivo::KeyPreview *m_teclas = nullptr;
-    QTimer *m_tmLoad = nullptr;
-    QPointer<QMdiSubWindow> m_subjanela;
-    QSize m_tamanhoProjeto;
-    QSize m_tamanhoConhecido;
-    bool m_centralizando = false;
-    bool m_mostrado = false;
-    bool m_fechandoPelaSubjanela = false;
     mivo::RecordSet *m_registroAtual = nullptr;
 };

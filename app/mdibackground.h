@@ -4,12 +4,12 @@
 #include <QPixmap>
 
 // The main window's client area: medium grey with the logo in the middle.
-class TAreaMdi final : public QMdiArea
+class MdiBackground final : public QMdiArea
 {
     Q_OBJECT
 
 public:
-    explicit TAreaMdi(QWidget *parent = nullptr);
+    explicit MdiBackground(QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

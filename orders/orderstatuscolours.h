@@ -7,7 +7,7 @@
 #include <QStyledItemDelegate>
 
 class QTableView;
-class TDBGrid;
+class DataGrid;
 
 // The order grid shared by the order windows: the columns, the titles (centred, white bold
 // on grey), the pale blue background and the row colour of each open status.
@@ -17,7 +17,7 @@ class TDBGrid;
 QColor corDoStatus(const QString &status);
 
 // Paints each cell in black text on its row's status colour, also on the selected row.
-class TCoresStatus final : public QStyledItemDelegate
+class OrderStatusColours final : public QStyledItemDelegate
 {
     Q_OBJECT
 
@@ -38,4 +38,4 @@ void prepararTitulos(QTableView *grade);
 QList<mivo::RecordSetModel::Column> colunasPedidos();
 
 // Titles, background, row colours and the model on `grade`.
-void prepararGradePedidos(TDBGrid *grade, mivo::RecordSetModel *modelo);
+void prepararGradePedidos(DataGrid *grade, mivo::RecordSetModel *modelo);

@@ -10,9 +10,9 @@
 // separator is taken as the comma. Negative numbers are not taken: every amount and
 // quantity the registers keep is zero or more.
 //
-// In a .ui file: promote a QLineEdit to TNumEdit and set the dynamic properties
+// In a .ui file: promote a QLineEdit to NumberEdit and set the dynamic properties
 // "moeda" (bool) and, for other than 2 or 0 decimals, "casas" (int).
-class TNumEdit final : public QLineEdit
+class NumberEdit final : public QLineEdit
 {
     Q_OBJECT
     Q_PROPERTY(bool moeda READ moeda WRITE setMoeda)
@@ -20,7 +20,7 @@ class TNumEdit final : public QLineEdit
     Q_PROPERTY(double valor READ valor WRITE setValor)
 
 public:
-    explicit TNumEdit(QWidget *parent = nullptr);
+    explicit NumberEdit(QWidget *parent = nullptr);
 
     bool moeda() const { return m_moeda; }
     void setMoeda(bool moeda); // also sets 2 decimals (0 when switched off)

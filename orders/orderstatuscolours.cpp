@@ -1,6 +1,6 @@
-#include "gradepedidos.h"
+#include "orderstatuscolours.h"
 
-#include "dbgrid.h"
+#include "datagrid.h"
 #include "recordset.h"
 
 #include <QApplication>
@@ -19,7 +19,7 @@ QColor corDoStatus(const QString &status)
     return {};
 }
 
-QString TCoresStatus::statusDaLinha(const QModelIndex &index)
+QString OrderStatusColours::statusDaLinha(const QModelIndex &index)
 {
     const auto *modelo = qobject_cast<const mivo::RecordSetModel *>(index.model());
     const mivo::RecordSet *rs = modelo ? modelo->recordSet() : nullptr;
@@ -29,7 +29,7 @@ QString TCoresStatus::statusDaLinha(const QModelIndex &index)
     return campo < 0 ? QString() : rs->textAt(index.row(), campo);
 }
 
-void TCoresStatus::paint(
+void OrderStatusColours::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem opcao(option);
@@ -83,7 +83,7 @@ QList<mivo::RecordSetModel::Column> colunasPedidos()
         { QStringLiteral("payment_type"), QStringLiteral("Pagamento"), 0, {} } };
 }
 
-void prepararGradePedidos(TDBGrid *grade, mivo::RecordSetModel *modelo)
+void prepararGradePedidos(DataGrid *grade, mivo::RecordSetModel *modelo)
 {
     grade->setAlternatingRowColors(false);
     QPalette paleta = grade->palette();
@@ -95,7 +95,7 @@ void prepararGradePedidos(TDBGrid *grade, mivo::RecordSetModel *modelo)
     fonte.setPointSize(9);
     grade->setFont(fonte);
     grade->verticalHeader()->setDefaultSectionSize(QFontMetrics(fonte).height() + 6);
-    grade->setItemDelegate(new TCoresStatus(grade));
+    grade->setItemDelegate(new OrderStatusColours(grade));
     grade->setModel(modelo);
     // Columns without a set width fit their usual contents.
     const QFontMetrics medida(fonte);

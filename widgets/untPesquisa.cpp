@@ -7,7 +7,7 @@
 #include "recordsetmodel.h"
 #include "untAguarde.h"
 #include "untDM.h"
-#include "untPrincipal.h"
+#include "windowregistry.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -16,13 +16,13 @@
 QString BuscaIncremental;
 
 TfrmPesquisa::TfrmPesquisa(QWidget *parent)
-    : QDialog(parent ? parent : frmPrincipal)
+    : QDialog(parent ? parent : mivo::windows().mainWindow())
     , ui(std::make_unique<Ui::TfrmPesquisa>())
 {
     ui->setupUi(this);
     connect(ui->btOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->DBGrid1, &TDBGrid::linhaDuploClique, this, &QDialog::accept);
+    connect(ui->DBGrid1, &DataGrid::linhaDuploClique, this, &QDialog::accept);
 
     m_model = new mivo::RecordSetModel(nullptr, this);
 
@@ -58,8 +58,9 @@ void TfrmPesquisa::showEvent(QShowEvent *event)
 
 void TfrmPesquisa::centralizarNaPrincipal()
 {
-    const QWidget *principal = frmPrincipal ? static_cast<QWidget *>(frmPrincipal)
-                                            : (parentWidget() ? parentWidget()->window() : nullptr);
+    const QWidget *principal = mivo::windows().mainWindow();
+    if (!principal)
+        principal = parentWidget() ? parentWidget()->window() : nullptr;
     if (!principal)
         return;
     const QRect area = principal->frameGeometry();

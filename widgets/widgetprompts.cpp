@@ -1,4 +1,4 @@
-#include "janelasprompts.h"
+#include "widgetprompts.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -27,13 +27,13 @@ QString titulo(const QString &caption)
 
 } // namespace
 
-void JanelasPrompts::message(const QString &text, const QString &caption)
+void WidgetPrompts::message(const QString &text, const QString &caption)
 {
     QMessageBox caixa(QMessageBox::NoIcon, titulo(caption), text, QMessageBox::Ok, janelaAtiva());
     caixa.exec();
 }
 
-Prompts::Answer JanelasPrompts::question(
+Prompts::Answer WidgetPrompts::question(
     const QString &text, const QString &caption, bool withCancel)
 {
     QMessageBox::StandardButtons botoes = QMessageBox::Yes | QMessageBox::No;
@@ -54,7 +54,7 @@ Prompts::Answer JanelasPrompts::question(
     }
 }
 
-std::optional<QString> JanelasPrompts::input(
+std::optional<QString> WidgetPrompts::input(
     const QString &caption, const QString &prompt, const QString &defaultText, bool masked)
 {
     QInputDialog caixa(janelaAtiva());
@@ -74,19 +74,19 @@ std::optional<QString> JanelasPrompts::input(
     return caixa.textValue();
 }
 
-QString JanelasPrompts::openFileName(
+QString WidgetPrompts::openFileName(
     const QString &caption, const QString &filter, const QString &dir)
 {
-    return QFileDialog::getOpenFileName(janelaAtiva(), caption, dir, filtroQt(filter));
+    return QFileDialog::getOpenFileName(janelaAtiva(), caption, dir, qtFilter(filter));
 }
 
-QString JanelasPrompts::saveFileName(
+QString WidgetPrompts::saveFileName(
     const QString &caption, const QString &filter, const QString &dir)
 {
-    return QFileDialog::getSaveFileName(janelaAtiva(), caption, dir, filtroQt(filter));
+    return QFileDialog::getSaveFileName(janelaAtiva(), caption, dir, qtFilter(filter));
 }
 
-QString JanelasPrompts::filtroQt(const QString &filter)
+QString WidgetPrompts::qtFilter(const QString &filter)
 {
     if (!filter.contains(QLatin1Char('|')))
         return filter;

@@ -1,4 +1,4 @@
-#include "encerrar.h"
+#include "shutdown.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,18 +15,18 @@ void sairDoProcesso(int codigo)
     std::_Exit(codigo);
 }
 
-Encerramento atual = sairDoProcesso;
+ExitHook atual = sairDoProcesso;
 
 } // namespace
 
-void encerrarImediato(int codigo)
+void exitNow(int codigo)
 {
     atual(codigo);
 }
 
-Encerramento trocarEncerramento(Encerramento novo)
+ExitHook replaceExit(ExitHook novo)
 {
-    const Encerramento anterior = atual;
+    const ExitHook anterior = atual;
     atual = novo ? novo : sairDoProcesso;
     return anterior;
 }

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace mivo
+{
+class MenuEntries;
+
+// The menu entries of the registers: cities, neighbourhoods, owners, partners, coupons.
+void addRegisterEntries(MenuEntries &entries);
+
+} // namespace mivo

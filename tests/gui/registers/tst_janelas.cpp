@@ -1,0 +1,124 @@
+// The registers on a scripted connector, no stack: each window keeps its own rows, and a
+// refused store leaves nothing that a later save could report as stored.
+
+#include "fakeconnector.h"
+#include "programhost.h"
+#include "scriptedprompts.h"
+#include "untPrincipal.h"
+
+#include "untBairros.h"
+#include "untCidades.h"
+
+#include "recordset.h"
+#include "session.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using mivo::test::answerLookup;
+using mivo::test::pickBy;
+
+namespace
+{
+
+const QByteArray Cidades = "[{\"name\":\"Crato\",\"cep\":63100000,\"id\":\"C1\"},"
+                           "{\"name\":\"Fortaleza\",\"cep\":60000000,\"id\":\"C2\"},"
+                           "{\"name\":\"Sobral\",\"cep\":62000000,\"id\":\"C3\"}]";
+
+} // namespace
+
+class TstJanelas final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_prompts = std::make_unique<mivo::test::ScriptedPrompts>();
+        m_programa = std::make_unique<mivo::test::ProgramHost>(
+            mivo::test::ProgramHost::Confirmations::Recorded,
+            mivo::test::ProgramHost::Backend::Fake);
+        QString erro;
+        QVERIFY2(m_programa->start(&erro), qPrintable(erro));
+        fake().answer(QStringLiteral("^select \\* from cities order by name$"), Cidades);
+        mivo::session().setCity(QStringLiteral("C2"), QStringLiteral("Fortaleza"), {});
+    }
+    void cleanup()
+    {
+        m_programa.reset();
+        m_prompts.reset();
+    }
+
+    // With Cities open, showing a neighbourhood (its lookup, then the fetch of its city's
+    // name) leaves the Cities grid as it was.
+    void citiesGridKeepsItsRowsWhileANeighbourhoodIsShown()
+    {
+        auto *cidades = frmPrincipal->abrirJanela<TfrmCidades>();
+        auto *lista = cidades->findChild<mivo::RecordSet *>(QStringLiteral("qrCities"));
+        QVERIFY(lista);
+        QTRY_COMPARE(lista->recordCount(), 3);
+
+        fake().answer(QStringLiteral("from neighborhoods where city_id = 'C2'"),
+            "[{\"name\":\"Aldeota\",\"city_id\":\"C3\",\"id\":\"B1\"}]");
+        fake().answer(QStringLiteral("^select \\* from cities where id = 'C3'$"),
+            "[{\"name\":\"Sobral\",\"cep\":62000000,\"id\":\"C3\"}]");
+        auto *bairros = frmPrincipal->abrirJanela<TfrmBairros>();
+        answerLookup(pickBy(QStringLiteral("name"), QStringLiteral("Aldeota")));
+        QTest::keyClick(bairros, Qt::Key_F3);
+        auto *cidade = bairros->findChild<QLineEdit *>(QStringLiteral("edtCidade"));
+        QTRY_COMPARE(cidade->text(), QStringLiteral("Sobral"));
+
+        QCOMPARE(lista->recordCount(), 3);
+        QCOMPARE(cidades->findChild<QAbstractItemView *>(QStringLiteral("DBGrid1"))
+                     ->model()
+                     ->rowCount(),
+            3);
+        QVERIFY(lista->locate(QStringLiteral("id"), QStringLiteral("C1")));
+    }
+
+    // A refused insert keeps the window inserting with what was typed; the next save
+    // inserts the same record for real, and no update is ever sent for it.
+    void refusedInsertStaysInInsertMode()
+    {
+        auto *janela = frmPrincipal->abrirJanela<TfrmCidades>();
+        QTRY_COMPARE(janela->findChild<mivo::RecordSet *>(QStringLiteral("qrCities"))
+                         ->recordCount(),
+            3);
+        fake().refuse(QStringLiteral("^insert into cities"),
+            QStringLiteral("Data too long for column 'name' at row 1"));
+
+        QTest::keyClick(janela, Qt::Key_F2);
+        const QString id = janela->findChild<QLineEdit *>(QStringLiteral("edtID"))->text();
+        auto *nome = janela->findChild<QLineEdit *>(QStringLiteral("edtNome"));
+        nome->setText(QStringLiteral("Juazeiro do Norte"));
+        janela->findChild<QLineEdit *>(QStringLiteral("edtCEP"))->setText(QStringLiteral("63000000"));
+        QTest::keyClick(nome, Qt::Key_F12);
+
+        QCOMPARE(m_prompts->messages.size(), 1);
+        QVERIFY(m_programa->confirmations.isEmpty());
+        QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Insert);
+        QVERIFY(!janela->findChild<QToolButton *>(QStringLiteral("btAlterar"))->isEnabled());
+        QCOMPARE(nome->text(), QStringLiteral("Juazeiro do Norte"));
+
+        fake().answer(QStringLiteral("^insert into cities"), "[]");
+        QTest::keyClick(nome, Qt::Key_F12);
+        QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Browse);
+        const QStringList inserts = fake().postedMatching(QStringLiteral("^insert into cities"));
+        QCOMPARE(inserts.size(), 2);
+        for (const QString &sql : inserts)
+            QVERIFY2(sql.contains(id), qPrintable(sql));
+        QVERIFY(fake().postedMatching(QStringLiteral("^update cities")).isEmpty());
+        QCOMPARE(m_programa->confirmations, QStringList { QStringLiteral("Nova cidade incluída com sucesso") });
+    }
+
+private:
+    mivo::test::FakeConnector &fake() { return m_programa->fake(); }
+
+    std::unique_ptr<mivo::test::ScriptedPrompts> m_prompts;
+    std::unique_ptr<mivo::test::ProgramHost> m_programa;
+};
+
+QTEST_MAIN(TstJanelas)
+#include "tst_janelas.moc"

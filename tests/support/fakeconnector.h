@@ -1,0 +1,81 @@
+#pragma once
+// A connector that answers from a script instead of the network: statement pattern → rows
+// or a refusal, and a record of every statement posted. The GUI tests of form logic run on
+// it without the test stack, so they can run in parallel.
+
+#include "answerbuffer.h"
+#include "connector.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+namespace mivo::test
+{
+
+class FakeConnector final : public Connector
+{
+public:
+    // Statements matching `pattern` (case-insensitive, anywhere in the text) get `json`, an
+    // answer as the service writes it ("[]", "[{\"id\":\"A\"}]"). The rule added last
+    // wins; a statement no rule matches gets "[]", as a store does.
+    void answer(const QString &pattern, const QByteArray &json) { m_rules.prepend({ rx(pattern), json }); }
+    // Statements matching `pattern` are refused as the server refuses them.
+    void refuse(const QString &pattern, const QString &message)
+    {
+        QByteArray escaped = message.toUtf8();
+        escaped.replace('\\', "\\\\").replace('"', "\\\"");
+        answer(pattern, "{\"desktopStatus\":\"ERROR\",\"message\":\"" + escaped + "\"}");
+    }
+    // Every request fails as an unreachable service does.
+    void setUnreachable(bool unreachable) { m_unreachable = unreachable; }
+
+    // What the program posted, in order.
+    QStringList posted;
+    QStringList uploads;
+
+    // Posted statements matching `pattern`.
+    QStringList postedMatching(const QString &pattern) const { return posted.filter(rx(pattern)); }
+
+    bool post(const QString &, const QString &sql, AnswerBuffer &answer, QString *error) override
+    {
+        posted << sql;
+        answer.clear();
+        if (m_unreachable) {
+            if (error)
+                *error = QStringLiteral("Não foi possível falar com o serviço de dados.");
+            return false;
+        }
+        QByteArray json = "[]";
+        for (const Rule &rule : std::as_const(m_rules)) {
+            if (rule.pattern.match(sql).hasMatch()) {
+                json = rule.json;
+                break;
+            }
+        }
+        return answer.append(json.constData(), std::size_t(json.size()));
+    }
+
+    bool uploadPicture(const QString &path) override
+    {
+        uploads << path;
+        return !m_unreachable;
+    }
+
+private:
+    struct Rule {
+        QRegularExpression pattern;
+        QByteArray json;
+    };
+    static QRegularExpression rx(const QString &pattern)
+    {
+        return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+    }
+
+    QList<Rule> m_rules;
+    bool m_unreachable = false;
+};
+
+} // namespace mivo::test
