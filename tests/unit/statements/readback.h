@@ -1,0 +1,59 @@
+#pragma once
+
+// Reading rendered pages back with the command-line tools a person would use: pdftotext
+// (poppler-utils) for the printed texts, zbarimg (zbar-tools) for the bar code.
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace readback
+{
+
+// The tool's standard output; fails the test (with the package to install) when the tool is
+// missing or ends with an error.
+inline QString run(const QString &tool, const QString &package, const QStringList &args)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty()) {
+        QTest::qFail(qPrintable(tool + QStringLiteral(" not found: install ") + package
+                         + QStringLiteral(" (./mivo deps)")),
+            __FILE__, __LINE__);
+        return {};
+    }
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
+        QTest::qFail(qPrintable(tool + QStringLiteral(" did not finish")), __FILE__, __LINE__);
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Every page's text, in reading order with the layout kept (pages split at form feeds).
+inline QStringList pdfPages(const QString &pdfFile)
+{
+    QString text = run(QStringLiteral("pdftotext"), QStringLiteral("poppler-utils"),
+        {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfFile,
+            QStringLiteral("-")});
+    QStringList pages = text.split(QChar(u'\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The Interleaved 2 of 5 symbols zbarimg finds in the picture, one per entry.
+inline QStringList interleaved2of5(const QImage &image, const QTemporaryDir &dir)
+{
+    const QString file = dir.filePath(QStringLiteral("barcode.png"));
+    if (!image.save(file))
+        return {};
+    const QString out = run(QStringLiteral("zbarimg"), QStringLiteral("zbar-tools"),
+        {QStringLiteral("-q"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+            QStringLiteral("-Si25.enable"), file});
+    return out.split(QChar(u'\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace readback
