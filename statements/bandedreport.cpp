@@ -30,8 +30,8 @@ constexpr qreal kDetailColumnGapMm = 4;
 
 QPageLayout a4(const QMarginsF &marginsMm)
 {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, marginsMm,
-        QPageLayout::Millimeter);
+    return QPageLayout(
+        QPageSize(QPageSize::A4), QPageLayout::Portrait, marginsMm, QPageLayout::Millimeter);
 }
 
 void drawText(QPainter &painter, const QRectF &rect, Qt::Alignment alignment, const QString &text)
@@ -157,8 +157,9 @@ qreal BandedReport::pageNumberHeight() const
 QList<BandedReport::PagePlan> BandedReport::paginate() const
 {
     const qreal height = contentRect().height();
-    const qreal everyFooter
-        = m_footerPages == FooterPages::Every && !m_footer.isEmpty() ? mmToPt(m_footer.heightMm) : 0;
+    const qreal everyFooter = m_footerPages == FooterPages::Every && !m_footer.isEmpty()
+        ? mmToPt(m_footer.heightMm)
+        : 0;
     const qreal lastFooter
         = m_footerPages == FooterPages::Last && !m_footer.isEmpty() ? mmToPt(m_footer.heightMm) : 0;
     const qreal summary = m_summary.isEmpty() ? 0 : mmToPt(m_summary.heightMm);
@@ -217,7 +218,7 @@ int BandedReport::render(QPagedPaintDevice &device) const
     for (int i = 0; i < plans.size(); ++i) {
         if (i > 0 && !device.newPage())
             return 0;
-        paintPage(painter, plans.at(i), ReportPageInfo{i + 1, int(plans.size())});
+        paintPage(painter, plans.at(i), ReportPageInfo { i + 1, int(plans.size()) });
     }
     painter.end();
     return int(plans.size());
@@ -246,7 +247,8 @@ void BandedReport::paintPage(
         painter.setPen(Qt::black);
         qreal lineY = y + mmToPt(0.5);
         for (const QString &line : m_titleLines) {
-            drawText(painter, QRectF(0, lineY, width, mmToPt(kTitleLineMm)), Qt::AlignHCenter, line);
+            drawText(
+                painter, QRectF(0, lineY, width, mmToPt(kTitleLineMm)), Qt::AlignHCenter, line);
             lineY += mmToPt(kTitleLineMm);
         }
         y += titleHeight();
@@ -260,8 +262,9 @@ void BandedReport::paintPage(
     }
     y += columnTitleHeight();
 
-    const qreal everyFooter
-        = m_footerPages == FooterPages::Every && !m_footer.isEmpty() ? mmToPt(m_footer.heightMm) : 0;
+    const qreal everyFooter = m_footerPages == FooterPages::Every && !m_footer.isEmpty()
+        ? mmToPt(m_footer.heightMm)
+        : 0;
     const qreal space = content.height() - y - everyFooter - pageNumberHeight();
     const int perColumn = std::max(1, int(std::floor(space / rowHeight() + 1e-9)));
     for (int i = 0; i < plan.rowCount; ++i) {
@@ -280,8 +283,8 @@ void BandedReport::paintPage(
     }
 
     qreal bottom = content.height() - pageNumberHeight();
-    const bool footerHere = !m_footer.isEmpty()
-        && (m_footerPages == FooterPages::Every || info.number == info.count);
+    const bool footerHere
+        = !m_footer.isEmpty() && (m_footerPages == FooterPages::Every || info.number == info.count);
     if (footerHere) {
         const qreal h = mmToPt(m_footer.heightMm);
         painter.save();

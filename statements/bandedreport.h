@@ -86,7 +86,7 @@ public:
     void setMarginsMm(const QMarginsF &margins); // left, top, right, bottom
     void setHeader(const ReportHeader &header);
     void setTitleLines(const QStringList &lines); // centred and bold, on the first page
-    void setRows(const ReportRows *rows);         // not owned; must outlive printing
+    void setRows(const ReportRows *rows); // not owned; must outlive printing
     void setColumns(const QList<ReportColumn> &columns);
     void setAlternatingRows(bool on); // white, grey, white... across pages
     // Rows side by side in this many columns, each filled down before the next.
@@ -117,7 +117,7 @@ private:
     void paintRow(QPainter &painter, const QRectF &band, int row) const;
     QList<QRectF> cellRects(const QRectF &band) const;
 
-    QMarginsF m_marginsMm{4, 2, 3, 3};
+    QMarginsF m_marginsMm { 4, 2, 3, 3 };
     ReportHeader m_header;
     QStringList m_titleLines;
     const ReportRows *m_rows = nullptr;

@@ -14,27 +14,27 @@ namespace mivo
 
 // The four check digits a typeable line carries, in the order they appear.
 enum class BoletoCheckField {
-    Field1,  // positions 1-9, digit at 10 (modulo 10)
-    Field2,  // positions 11-20, digit at 21 (modulo 10)
-    Field3,  // positions 22-31, digit at 32 (modulo 10)
+    Field1, // positions 1-9, digit at 10 (modulo 10)
+    Field2, // positions 11-20, digit at 21 (modulo 10)
+    Field3, // positions 22-31, digit at 32 (modulo 10)
     BarCode, // the bar code's general digit at 33 (modulo 11)
 };
 
 struct DecodedBoleto final {
-    QString digits;          // the 47 digits
-    QString printedLine;     // "99999.99999 99999.999999 99999.999999 9 99999999999999"
-    QString bankCode;        // positions 1-3
-    QString bankNumber;      // bank code, "-", its modulo 11 digit ("001-9")
-    QString logoFileName;    // bank code + ".bmp"
+    QString digits; // the 47 digits
+    QString printedLine; // "99999.99999 99999.999999 99999.999999 9 99999999999999"
+    QString bankCode; // positions 1-3
+    QString bankNumber; // bank code, "-", its modulo 11 digit ("001-9")
+    QString logoFileName; // bank code + ".bmp"
     QString beneficiaryCode; // "3394/" + positions 12-18
-    QString ownNumber;       // positions 12-20 and 22-29 (17 digits)
-    QString documentNumber;  // characters 9 to 17 of the own number
-    int dueFactor = 0;       // positions 34-37
-    QDate dueDate;           // invalid for factor 0000: a boleto without due date
-    QString dueDateText;     // dd/MM/yyyy, empty without due date
-    qint64 valueCents = 0;   // positions 38-47
-    QString valueText;       // two decimals, decimal comma, no grouping ("139,00")
-    QString barCode;         // the 44-digit bar code number
+    QString ownNumber; // positions 12-20 and 22-29 (17 digits)
+    QString documentNumber; // characters 9 to 17 of the own number
+    int dueFactor = 0; // positions 34-37
+    QDate dueDate; // invalid for factor 0000: a boleto without due date
+    QString dueDateText; // dd/MM/yyyy, empty without due date
+    qint64 valueCents = 0; // positions 38-47
+    QString valueText; // two decimals, decimal comma, no grouping ("139,00")
+    QString barCode; // the 44-digit bar code number
     QList<BoletoCheckField> wrongCheckDigits; // empty when every check digit matches
 
     bool checkDigitsValid() const { return wrongCheckDigits.isEmpty(); }

@@ -119,32 +119,33 @@ void drawReceipt(QPainter &painter, const DecodedBoleto &b, const BoletoTexts &t
 
     const qreal left = 128;
     drawRow(painter, 12, 6.5,
-        {{0, 85, QStringLiteral("Beneficiário"), t.beneficiaryName},
-            {85, left - 85, QStringLiteral("Agencia / Codigo Beneficiário"), b.beneficiaryCode}});
-    drawRow(painter, 18.5, 6.5, {{0, left, QStringLiteral("Pagador"), t.payer}});
+        { { 0, 85, QStringLiteral("Beneficiário"), t.beneficiaryName },
+            { 85, left - 85, QStringLiteral("Agencia / Codigo Beneficiário"),
+                b.beneficiaryCode } });
+    drawRow(painter, 18.5, 6.5, { { 0, left, QStringLiteral("Pagador"), t.payer } });
     drawRow(painter, 25, 6.5,
-        {{0, 30, QStringLiteral("Nosso Número"), b.ownNumber},
-            {30, 22, QStringLiteral("Vencimento"), b.dueDateText, Qt::AlignLeft, true},
-            {52, 30, QStringLiteral("Número do Documento"), b.documentNumber},
-            {82, 14, QStringLiteral("Espécie"), QStringLiteral("R$")},
-            {96, left - 96, QStringLiteral("Valor do Documento"), b.valueText, Qt::AlignRight,
-                true}});
+        { { 0, 30, QStringLiteral("Nosso Número"), b.ownNumber },
+            { 30, 22, QStringLiteral("Vencimento"), b.dueDateText, Qt::AlignLeft, true },
+            { 52, 30, QStringLiteral("Número do Documento"), b.documentNumber },
+            { 82, 14, QStringLiteral("Espécie"), QStringLiteral("R$") },
+            { 96, left - 96, QStringLiteral("Valor do Documento"), b.valueText, Qt::AlignRight,
+                true } });
 
     // Delivery acknowledgement: two caption lines, then the date and the signature.
     drawRow(painter, 31.5, 7,
-        {{0, 58, QString(), QString()}, {58, 22, QStringLiteral("Data"), QString()},
-            {80, left - 80, QStringLiteral("Assinatura"), QString()}});
+        { { 0, 58, QString(), QString() }, { 58, 22, QStringLiteral("Data"), QString() },
+            { 80, left - 80, QStringLiteral("Assinatura"), QString() } });
     painter.setFont(reportFont(5));
     text(painter, mmRect(0.8, 31.8, 56, 3), Qt::AlignLeft | Qt::AlignTop,
         QStringLiteral("Recebemos o Título / Ausente"));
     text(painter, mmRect(0.8, 34.3, 56, 3), Qt::AlignLeft | Qt::AlignTop,
         QStringLiteral("com as caracteristícas acima"));
 
-    drawRow(painter, 38.5, 14, {{0, left, QStringLiteral("Para uso do banco"), QString()}});
+    drawRow(painter, 38.5, 14, { { 0, left, QStringLiteral("Para uso do banco"), QString() } });
     painter.setFont(reportFont(6));
     for (int i = 0; i < std::min<qsizetype>(t.instructions.size(), 4); ++i) {
-        text(painter, mmRect(0.8, 41.2 + i * 2.7, left - 1.6, 2.7), Qt::AlignLeft | Qt::AlignVCenter,
-            t.instructions.at(i));
+        text(painter, mmRect(0.8, 41.2 + i * 2.7, left - 1.6, 2.7),
+            Qt::AlignLeft | Qt::AlignVCenter, t.instructions.at(i));
     }
 
     // The courier's box beside it.
@@ -154,12 +155,12 @@ void drawReceipt(QPainter &painter, const DecodedBoleto &b, const BoletoTexts &t
     painter.setFont(reportFont(5, true));
     text(painter, mmRect(131, 12.5, kWidthMm - 132, 3.5), Qt::AlignLeft | Qt::AlignVCenter,
         QStringLiteral("Motivo de não entrega. (Para uso da empresa entregadora)"));
-    static const QStringList reasons{QStringLiteral("[   ] Mudou-se"),
+    static const QStringList reasons { QStringLiteral("[   ] Mudou-se"),
         QStringLiteral("[   ] Recusado"), QStringLiteral("[   ] Desconhecido"),
         QStringLiteral("[   ] Ausente"), QStringLiteral("[   ] Não procurado"),
         QStringLiteral("[   ] Falecido"), QStringLiteral("[   ] Não existe nº. indicado"),
         QStringLiteral("[   ] Endereço insuficiente"),
-        QStringLiteral("[   ] Outros (anotar no verso)")};
+        QStringLiteral("[   ] Outros (anotar no verso)") };
     painter.setFont(reportFont(6));
     for (int i = 0; i < reasons.size(); ++i) {
         const qreal x = i < 5 ? 131 : 163;
@@ -186,50 +187,53 @@ void drawCompensation(QPainter &painter, qreal top, const DecodedBoleto &b, cons
     const qreal right = kWidthMm - left;
     qreal y = top + 8;
     drawRow(painter, y, 6.5,
-        {{0, left, QStringLiteral("Local de Pagamento"), t.paymentPlace},
-            {left, right, QStringLiteral("Vencimento"), b.dueDateText, Qt::AlignRight, true}});
+        { { 0, left, QStringLiteral("Local de Pagamento"), t.paymentPlace },
+            { left, right, QStringLiteral("Vencimento"), b.dueDateText, Qt::AlignRight, true } });
     y += 6.5;
     drawRow(painter, y, 6.5,
-        {{0, left, QStringLiteral("Beneficiário"), t.beneficiaryName},
-            {left, right, QStringLiteral("Agência / Código Beneficiário"), b.beneficiaryCode,
-                Qt::AlignRight}});
+        { { 0, left, QStringLiteral("Beneficiário"), t.beneficiaryName },
+            { left, right, QStringLiteral("Agência / Código Beneficiário"), b.beneficiaryCode,
+                Qt::AlignRight } });
     y += 6.5;
     drawRow(painter, y, 6.5,
-        {{0, 28, QStringLiteral("Data do Documento"), t.documentDate},
-            {28, 40, QStringLiteral("Número do Documento"), b.documentNumber},
-            {68, 22, QStringLiteral("Espécie Doc."), QStringLiteral("26")},
-            {90, 18, QStringLiteral("Aceite"), QString()},
-            {108, left - 108, QStringLiteral("Data do Processamento"), QString()},
-            {left, right, QStringLiteral("Nosso Número"), b.ownNumber, Qt::AlignRight}});
+        { { 0, 28, QStringLiteral("Data do Documento"), t.documentDate },
+            { 28, 40, QStringLiteral("Número do Documento"), b.documentNumber },
+            { 68, 22, QStringLiteral("Espécie Doc."), QStringLiteral("26") },
+            { 90, 18, QStringLiteral("Aceite"), QString() },
+            { 108, left - 108, QStringLiteral("Data do Processamento"), QString() },
+            { left, right, QStringLiteral("Nosso Número"), b.ownNumber, Qt::AlignRight } });
     y += 6.5;
     drawRow(painter, y, 6.5,
-        {{0, 28, QStringLiteral("Carteira"), QStringLiteral("17")},
-            {28, 22, QStringLiteral("Espécie"), QStringLiteral("R$")},
-            {50, 50, QStringLiteral("Quantidade"), QString()},
-            {100, left - 100, QStringLiteral("Valor"), b.valueText, Qt::AlignRight},
-            {left, right, QStringLiteral("( = ) Valor do Documento"), b.valueText, Qt::AlignRight,
-                true}});
+        { { 0, 28, QStringLiteral("Carteira"), QStringLiteral("17") },
+            { 28, 22, QStringLiteral("Espécie"), QStringLiteral("R$") },
+            { 50, 50, QStringLiteral("Quantidade"), QString() },
+            { 100, left - 100, QStringLiteral("Valor"), b.valueText, Qt::AlignRight },
+            { left, right, QStringLiteral("( = ) Valor do Documento"), b.valueText, Qt::AlignRight,
+                true } });
     y += 6.5;
 
     drawRow(painter, y, 21,
-        {{0, left,
+        { { 0, left,
             QStringLiteral("Instruções (Todas as informações deste bloqueto são de exclusiva "
                            "responsabilidade do beneficiário.)"),
-            QString()}});
+            QString() } });
     painter.setPen(Qt::red);
     painter.setFont(reportFont(7));
     for (int i = 0; i < std::min<qsizetype>(t.instructions.size(), 5); ++i) {
-        text(painter, mmRect(0.8, y + 3 + i * 3.5, left - 1.6, 3.5), Qt::AlignLeft | Qt::AlignVCenter,
-            t.instructions.at(i));
+        text(painter, mmRect(0.8, y + 3 + i * 3.5, left - 1.6, 3.5),
+            Qt::AlignLeft | Qt::AlignVCenter, t.instructions.at(i));
     }
-    drawRow(painter, y, 7, {{left, right, QStringLiteral("( - ) Desconto / Abatimento"), QString()}});
-    drawRow(painter, y + 7, 7, {{left, right, QStringLiteral("( + ) Mora / Multa"), QString()}});
-    drawRow(painter, y + 14, 7, {{left, right, QStringLiteral("( = ) Valor Cobrado"), QString()}});
+    drawRow(painter, y, 7,
+        { { left, right, QStringLiteral("( - ) Desconto / Abatimento"), QString() } });
+    drawRow(
+        painter, y + 7, 7, { { left, right, QStringLiteral("( + ) Mora / Multa"), QString() } });
+    drawRow(
+        painter, y + 14, 7, { { left, right, QStringLiteral("( = ) Valor Cobrado"), QString() } });
     y += 21;
 
     drawRow(painter, y, 10,
-        {{0, left, QStringLiteral("Pagador"), QString()},
-            {left, right, QStringLiteral("Código de Baixa"), QString()}});
+        { { 0, left, QStringLiteral("Pagador"), QString() },
+            { left, right, QStringLiteral("Código de Baixa"), QString() } });
     painter.setPen(Qt::black);
     painter.setFont(reportFont(8));
     text(painter, mmRect(0.8, y + 2.5, 110, 3.5), Qt::AlignLeft | Qt::AlignVCenter, t.payer);
@@ -252,8 +256,8 @@ void drawCompensation(QPainter &painter, qreal top, const DecodedBoleto &b, cons
 
     const int modules = interleaved2of5Modules(b.barCode);
     if (modules > 0) {
-        paintInterleaved2of5(painter, mmRect(kQuietZoneMm, y + 1.5, modules * kModuleMm, kBarHeightMm),
-            b.barCode);
+        paintInterleaved2of5(
+            painter, mmRect(kQuietZoneMm, y + 1.5, modules * kModuleMm, kBarHeightMm), b.barCode);
     }
     y += 16;
 
@@ -299,22 +303,22 @@ QString bankName(QStringView bankCode)
         const char16_t *name;
     };
     static constexpr Bank kBanks[] = {
-        {u"001", u"Banco do Brasil"},
-        {u"004", u"Banco do Nordeste"},
-        {u"033", u"Santander"},
-        {u"041", u"Banrisul"},
-        {u"070", u"BRB"},
-        {u"077", u"Banco Inter"},
-        {u"104", u"Caixa"},
-        {u"208", u"BTG Pactual"},
-        {u"237", u"Bradesco"},
-        {u"260", u"Nubank"},
-        {u"336", u"C6 Bank"},
-        {u"341", u"Itaú"},
-        {u"364", u"Gerencianet"},
-        {u"422", u"Safra"},
-        {u"748", u"Sicredi"},
-        {u"756", u"Sicoob"},
+        { u"001", u"Banco do Brasil" },
+        { u"004", u"Banco do Nordeste" },
+        { u"033", u"Santander" },
+        { u"041", u"Banrisul" },
+        { u"070", u"BRB" },
+        { u"077", u"Banco Inter" },
+        { u"104", u"Caixa" },
+        { u"208", u"BTG Pactual" },
+        { u"237", u"Bradesco" },
+        { u"260", u"Nubank" },
+        { u"336", u"C6 Bank" },
+        { u"341", u"Itaú" },
+        { u"364", u"Gerencianet" },
+        { u"422", u"Safra" },
+        { u"748", u"Sicredi" },
+        { u"756", u"Sicoob" },
     };
     for (const Bank &bank : kBanks) {
         if (bankCode == QStringView(bank.code))

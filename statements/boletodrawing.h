@@ -19,7 +19,7 @@ namespace mivo
 struct BoletoTexts final {
     QString beneficiaryName = QStringLiteral("MIVO DELIVERY - GerenciaNet");
     QString guarantor = QStringLiteral("MIVO DELIVERY - GerenciaNet");
-    QString payer;        // the restaurant's name
+    QString payer; // the restaurant's name
     QString documentDate; // the day it is printed, dd/MM/yyyy
     QString paymentPlace = QStringLiteral("Pagável em qualquer banco ou lotérica");
     QStringList instructions;

@@ -54,8 +54,8 @@ Symbol encode(QStringView digits, QString *error)
 
 } // namespace
 
-bool paintInterleaved2of5(QPainter &painter, const QRectF &target, QStringView digits,
-    QString *error)
+bool paintInterleaved2of5(
+    QPainter &painter, const QRectF &target, QStringView digits, QString *error)
 {
     const Symbol symbol = encode(digits, error);
     if (!symbol)

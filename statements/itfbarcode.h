@@ -13,8 +13,8 @@ namespace mivo
 // the bars take its whole height, the symbol its whole width. No text under the bars and no
 // added check digit; the quiet zones around it are the caller's. Returns false, drawing
 // nothing, when the symbol cannot be made (error says why).
-bool paintInterleaved2of5(QPainter &painter, const QRectF &target, QStringView digits,
-    QString *error = nullptr);
+bool paintInterleaved2of5(
+    QPainter &painter, const QRectF &target, QStringView digits, QString *error = nullptr);
 
 // Width of the symbol in narrow-bar modules, for sizing the target (the boleto asks for a
 // narrow bar of about 0.25 mm); 0 when it cannot be made.

@@ -38,8 +38,8 @@ inline QString run(const QString &tool, const QString &package, const QStringLis
 inline QStringList pdfPages(const QString &pdfFile)
 {
     QString text = run(QStringLiteral("pdftotext"), QStringLiteral("poppler-utils"),
-        {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfFile,
-            QStringLiteral("-")});
+        { QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfFile,
+            QStringLiteral("-") });
     QStringList pages = text.split(QChar(u'\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
@@ -53,8 +53,8 @@ inline QStringList interleaved2of5(const QImage &image, const QTemporaryDir &dir
     if (!image.save(file))
         return {};
     const QString out = run(QStringLiteral("zbarimg"), QStringLiteral("zbar-tools"),
-        {QStringLiteral("-q"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
-            QStringLiteral("-Si25.enable"), file});
+        { QStringLiteral("-q"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+            QStringLiteral("-Si25.enable"), file });
     return out.split(QChar(u'\n'), Qt::SkipEmptyParts);
 }
 
@@ -72,8 +72,8 @@ struct Word {
 inline QList<QList<Word>> pdfWords(const QString &pdfFile)
 {
     const QString xml = run(QStringLiteral("pdftotext"), QStringLiteral("poppler-utils"),
-        {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfFile,
-            QStringLiteral("-")});
+        { QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfFile,
+            QStringLiteral("-") });
     QList<QList<Word>> pages;
     static const QRegularExpression token(QStringLiteral(
         R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
@@ -94,7 +94,7 @@ inline QList<QList<Word>> pdfWords(const QString &pdfFile)
             .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
         const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
         const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
-        pages.last().append(Word{text, QRectF(topLeft, bottomRight)});
+        pages.last().append(Word { text, QRectF(topLeft, bottomRight) });
     }
     return pages;
 }
@@ -104,9 +104,9 @@ inline QImage pdfPageImage(const QString &pdfFile, int page, int dpi, const QTem
 {
     const QString prefix = dir.filePath(QStringLiteral("page%1").arg(page));
     run(QStringLiteral("pdftoppm"), QStringLiteral("poppler-utils"),
-        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+        { QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
             QStringLiteral("-l"), QString::number(page), QStringLiteral("-png"),
-            QStringLiteral("-singlefile"), pdfFile, prefix});
+            QStringLiteral("-singlefile"), pdfFile, prefix });
     return QImage(prefix + QStringLiteral(".png"));
 }
 

@@ -48,19 +48,20 @@ ListRows numberedRows(int count)
 {
     QList<QStringList> rows;
     for (int i = 0; i < count; ++i) {
-        rows.append({rowTag(i), QStringLiteral("%1").arg(i % 9 + 1, 4, 10, QLatin1Char('0')),
-            QStringLiteral("%1,50").arg(100 + i)});
+        rows.append({ rowTag(i), QStringLiteral("%1").arg(i % 9 + 1, 4, 10, QLatin1Char('0')),
+            QStringLiteral("%1,50").arg(100 + i) });
     }
-    return ListRows({QStringLiteral("DATA"), QStringLiteral("PEDIDOS"), QStringLiteral("TOTAL")},
-        rows);
+    return ListRows(
+        { QStringLiteral("DATA"), QStringLiteral("PEDIDOS"), QStringLiteral("TOTAL") }, rows);
 }
 
 mivo::ReportBand textBand(qreal heightMm, const QString &text)
 {
-    return mivo::ReportBand{heightMm, [text](QPainter &p, const QRectF &r, const mivo::ReportPageInfo &) {
-                                p.setFont(mivo::reportFont(9, true));
-                                p.drawText(r, Qt::AlignLeft | Qt::AlignTop, text);
-                            }};
+    return mivo::ReportBand { heightMm,
+        [text](QPainter &p, const QRectF &r, const mivo::ReportPageInfo &) {
+            p.setFont(mivo::reportFont(9, true));
+            p.drawText(r, Qt::AlignLeft | Qt::AlignTop, text);
+        } };
 }
 
 int count(const QList<readback::Word> &words, const QString &text)
@@ -89,8 +90,8 @@ void TestBandedReport::printsEveryBandText()
 {
     const ListRows rows = numberedRows(3);
     BandedReport report;
-    report.setTitleLines({QStringLiteral("EXTRATO DE VENDAS - CANTINA D'ÁGUA"),
-        QStringLiteral("PERÍODO: 01/11/2026 a 30/11/2026")});
+    report.setTitleLines({ QStringLiteral("EXTRATO DE VENDAS - CANTINA D'ÁGUA"),
+        QStringLiteral("PERÍODO: 01/11/2026 a 30/11/2026") });
     report.setRows(&rows);
     report.setSummary(textBand(10, QStringLiteral("Total das vendas: R$ 1.234,56")));
     report.setPageFooter(textBand(10, QStringLiteral("Mensagens no rodapé")), FooterPages::Every);
@@ -102,13 +103,12 @@ void TestBandedReport::printsEveryBandText()
     QCOMPARE(pages.size(), 1);
     // -layout spreads words by their place on paper; the texts are compared word by word.
     const QString page = pages.first().simplified();
-    for (const QString &text :
-        {QStringLiteral("Mivo Delivery"), mivo::ReportHeader().slogan,
-            QStringLiteral("EXTRATO DE VENDAS - CANTINA D'ÁGUA"),
-            QStringLiteral("PERÍODO: 01/11/2026 a 30/11/2026"), QStringLiteral("DATA"),
-            QStringLiteral("PEDIDOS"), QStringLiteral("TOTAL"), QStringLiteral("R0002"),
-            QStringLiteral("102,50"), QStringLiteral("Total das vendas: R$ 1.234,56"),
-            QStringLiteral("Mensagens no rodapé"), QStringLiteral("Página 1 de 1")}) {
+    for (const QString &text : { QStringLiteral("Mivo Delivery"), mivo::ReportHeader().slogan,
+             QStringLiteral("EXTRATO DE VENDAS - CANTINA D'ÁGUA"),
+             QStringLiteral("PERÍODO: 01/11/2026 a 30/11/2026"), QStringLiteral("DATA"),
+             QStringLiteral("PEDIDOS"), QStringLiteral("TOTAL"), QStringLiteral("R0002"),
+             QStringLiteral("102,50"), QStringLiteral("Total das vendas: R$ 1.234,56"),
+             QStringLiteral("Mensagens no rodapé"), QStringLiteral("Página 1 de 1") }) {
         QVERIFY2(page.contains(text.simplified()),
             qPrintable(text + QStringLiteral(" missing in:\n") + page));
     }
@@ -118,10 +118,17 @@ void TestBandedReport::printsEveryBandText()
     const auto words = readback::pdfWords(pdf);
     QCOMPARE(words.size(), 1);
     const QRectF a4(0, 0, 595.28, 841.89);
-    const QRectF inside = a4.adjusted(mivo::mmToPt(4), mivo::mmToPt(2), -mivo::mmToPt(3),
-        -mivo::mmToPt(3)).adjusted(-1, -1, 1, 1);
+    const QRectF inside
+        = a4.adjusted(mivo::mmToPt(4), mivo::mmToPt(2), -mivo::mmToPt(3), -mivo::mmToPt(3))
+              .adjusted(-1, -1, 1, 1);
     for (const auto &w : words.first())
-        QVERIFY2(inside.contains(w.box), qPrintable(QStringLiteral("%1 %2 %3 %4 %5").arg(w.text).arg(w.box.left()).arg(w.box.top()).arg(w.box.right()).arg(w.box.bottom())));
+        QVERIFY2(inside.contains(w.box),
+            qPrintable(QStringLiteral("%1 %2 %3 %4 %5")
+                           .arg(w.text)
+                           .arg(w.box.left())
+                           .arg(w.box.top())
+                           .arg(w.box.right())
+                           .arg(w.box.bottom())));
 }
 
 void TestBandedReport::paginates_data()
@@ -134,14 +141,16 @@ void TestBandedReport::paginates_data()
     QTest::addColumn<int>("pages");
 
     // A4 less 2 + 3 mm margins leaves 292 mm: 52 rows under the title, 55 on later pages.
-    QTest::newRow("no rows: headers and summary") << 0 << 1 << 20.0 << 0.0 << FooterPages::Every << 1;
+    QTest::newRow("no rows: headers and summary")
+        << 0 << 1 << 20.0 << 0.0 << FooterPages::Every << 1;
     QTest::newRow("one page") << 10 << 1 << 20.0 << 0.0 << FooterPages::Every << 1;
     QTest::newRow("60 days spill") << 60 << 1 << 20.0 << 0.0 << FooterPages::Every << 2;
     QTest::newRow("60 days, boleto on the last page")
         << 60 << 1 << 30.0 << 120.0 << FooterPages::Last << 2;
     QTest::newRow("60 days, boleto on every page")
         << 60 << 1 << 30.0 << 120.0 << FooterPages::Every << 3;
-    QTest::newRow("summary without room moves on") << 52 << 1 << 20.0 << 0.0 << FooterPages::Every << 2;
+    QTest::newRow("summary without room moves on")
+        << 52 << 1 << 20.0 << 0.0 << FooterPages::Every << 2;
     QTest::newRow("200 rows") << 200 << 1 << 20.0 << 10.0 << FooterPages::Every << 4;
     QTest::newRow("two columns, filled down") << 100 << 2 << 0.0 << 0.0 << FooterPages::Every << 1;
     QTest::newRow("two columns spill") << 120 << 2 << 0.0 << 0.0 << FooterPages::Every << 2;
@@ -158,7 +167,7 @@ void TestBandedReport::paginates()
 
     const ListRows list = numberedRows(rows);
     BandedReport report;
-    report.setTitleLines({QStringLiteral("TITULO"), QStringLiteral("PERIODO")});
+    report.setTitleLines({ QStringLiteral("TITULO"), QStringLiteral("PERIODO") });
     report.setRows(&list);
     report.setDetailColumns(detailColumns);
     if (summaryMm > 0)

@@ -107,12 +107,12 @@ void TestBoleto::ignoresDotsAndBlanks_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("bare");
-    QTest::newRow("printed form")
-        << "00190.00009 01234.567129 34567.890172 8 10000000013900" << kLine001;
+    QTest::newRow("printed form") << "00190.00009 01234.567129 34567.890172 8 10000000013900"
+                                  << kLine001;
     QTest::newRow("blanks around, double blanks")
         << "  36490.00001  03394.012003 00012.345179 4 16870000013900 \t" << kLine364;
-    QTest::newRow("scanner dashes") << "36490-00001-03394-012003-00012-345179-4-16870000013900"
-                                    << kLine364;
+    QTest::newRow("scanner dashes")
+        << "36490-00001-03394-012003-00012-345179-4-16870000013900" << kLine364;
 }
 
 void TestBoleto::ignoresDotsAndBlanks()
@@ -137,8 +137,7 @@ void TestBoleto::refusesOtherLengths_data()
     QTest::newRow("46 digits") << kLine001.left(46);
     QTest::newRow("48 digits") << kLine001 + u'0';
     QTest::newRow("the 44-digit bar code") << "00198100000000139000000001234567123456789017";
-    QTest::newRow("46 digits and dots")
-        << "00190.00009 01234.567129 34567.890172 8 1000000001390";
+    QTest::newRow("46 digits and dots") << "00190.00009 01234.567129 34567.890172 8 1000000001390";
 }
 
 void TestBoleto::refusesOtherLengths()
@@ -152,17 +151,18 @@ void TestBoleto::namesWrongCheckDigit_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<QList<BoletoCheckField>>("wrong");
     // A check digit itself mistyped names only its field.
-    QTest::newRow("digit of field 1") << 10 << QList{BoletoCheckField::Field1};
-    QTest::newRow("digit of field 2") << 21 << QList{BoletoCheckField::Field2};
-    QTest::newRow("digit of field 3") << 32 << QList{BoletoCheckField::Field3};
-    QTest::newRow("general digit") << 33 << QList{BoletoCheckField::BarCode};
+    QTest::newRow("digit of field 1") << 10 << QList { BoletoCheckField::Field1 };
+    QTest::newRow("digit of field 2") << 21 << QList { BoletoCheckField::Field2 };
+    QTest::newRow("digit of field 3") << 32 << QList { BoletoCheckField::Field3 };
+    QTest::newRow("general digit") << 33 << QList { BoletoCheckField::BarCode };
     // A data digit breaks its field and the bar code's general digit.
     QTest::newRow("free field in field 2")
-        << 15 << QList{BoletoCheckField::Field2, BoletoCheckField::BarCode};
-    QTest::newRow("bank code") << 2 << QList{BoletoCheckField::Field1, BoletoCheckField::BarCode};
+        << 15 << QList { BoletoCheckField::Field2, BoletoCheckField::BarCode };
+    QTest::newRow("bank code") << 2
+                               << QList { BoletoCheckField::Field1, BoletoCheckField::BarCode };
     // Factor and value are covered by the general digit only.
-    QTest::newRow("value") << 45 << QList{BoletoCheckField::BarCode};
-    QTest::newRow("factor") << 35 << QList{BoletoCheckField::BarCode};
+    QTest::newRow("value") << 45 << QList { BoletoCheckField::BarCode };
+    QTest::newRow("factor") << 35 << QList { BoletoCheckField::BarCode };
 }
 
 void TestBoleto::namesWrongCheckDigit()
@@ -181,11 +181,16 @@ void TestBoleto::valueText_data()
     QTest::addColumn<QString>("valueDigits");
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("cents");
-    QTest::newRow("139,00") << "0000013900" << "139,00" << qint64(13900);
-    QTest::newRow("cents only") << "0000000005" << "0,05" << qint64(5);
-    QTest::newRow("zero") << "0000000000" << "0,00" << qint64(0);
-    QTest::newRow("no grouping") << "0000123456" << "1234,56" << qint64(123456);
-    QTest::newRow("largest") << "9999999999" << "99999999,99" << qint64(9999999999);
+    QTest::newRow("139,00") << "0000013900"
+                            << "139,00" << qint64(13900);
+    QTest::newRow("cents only") << "0000000005"
+                                << "0,05" << qint64(5);
+    QTest::newRow("zero") << "0000000000"
+                          << "0,00" << qint64(0);
+    QTest::newRow("no grouping") << "0000123456"
+                                 << "1234,56" << qint64(123456);
+    QTest::newRow("largest") << "9999999999"
+                             << "99999999,99" << qint64(9999999999);
 }
 
 void TestBoleto::valueText()
@@ -233,8 +238,7 @@ void TestBoleto::dueDateCycle_data()
     QTest::newRow("9999 read in 2024") << 9999 << QDate(2024, 6, 1) << QDate(2025, 2, 21);
     QTest::newRow("1001 read before the restart")
         << 1001 << QDate(2025, 2, 1) << QDate(2025, 2, 23);
-    QTest::newRow("9000 read after the restart")
-        << 9000 << QDate(2025, 3, 1) << QDate(2022, 5, 29);
+    QTest::newRow("9000 read after the restart") << 9000 << QDate(2025, 3, 1) << QDate(2022, 5, 29);
     QTest::newRow("1687 read now") << 1687 << kToday << QDate(2027, 1, 10);
     // Halfway between 03/07/2000 and 22/02/2025 both are 4500 days away: the later wins.
     QTest::newRow("tie") << 1000 << QDate(2012, 10, 28) << QDate(2025, 2, 22);
@@ -249,13 +253,14 @@ void TestBoleto::dueDateCycle()
     QFETCH(QDate, due);
     QCOMPARE(mivo::dueDateForFactor(factor, today), due);
 
-    const QString line = kLine001.left(33) + QStringLiteral("%1").arg(factor, 4, 10, QLatin1Char('0'))
-        + kLine001.mid(37);
+    const QString line = kLine001.left(33)
+        + QStringLiteral("%1").arg(factor, 4, 10, QLatin1Char('0')) + kLine001.mid(37);
     const auto b = mivo::decodeTypeableLine(line, today);
     QVERIFY(b.has_value());
     QCOMPARE(b->dueFactor, factor);
     QCOMPARE(b->dueDate, due);
-    QCOMPARE(b->dueDateText, due.isValid() ? due.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    QCOMPARE(
+        b->dueDateText, due.isValid() ? due.toString(QStringLiteral("dd/MM/yyyy")) : QString());
 }
 
 QTEST_GUILESS_MAIN(TestBoleto)

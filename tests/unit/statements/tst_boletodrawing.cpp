@@ -19,22 +19,22 @@ mivo::BoletoTexts sampleTexts()
     t.payer = QStringLiteral("Cantina da Nonna");
     t.documentDate = QStringLiteral("15/12/2026");
     t.pixKey = QStringLiteral("financeiro@mivo.com.br");
-    t.instructions = {QString(),
+    t.instructions = { QString(),
         QStringLiteral("Sr. Caixa, conceder desconto de 10% se pago até o vencimento"),
         QStringLiteral("Sr. Caixa, cobrar juros de 0,01% ao dia após vencimento."),
-        QStringLiteral("Sr. Caixa, cobrar multa de 1% após vencimento."), QString()};
+        QStringLiteral("Sr. Caixa, cobrar multa de 1% após vencimento."), QString() };
     return t;
 }
 
 // The boleto as the statement will print it: in the last page's footer.
-bool writeBoletoPdf(const QString &file, const mivo::DecodedBoleto &boleto,
-    const mivo::BoletoTexts &texts)
+bool writeBoletoPdf(
+    const QString &file, const mivo::DecodedBoleto &boleto, const mivo::BoletoTexts &texts)
 {
     mivo::BandedReport report;
-    report.setPageFooter(mivo::ReportBand{mivo::boletoSizeMm().height(),
+    report.setPageFooter(mivo::ReportBand { mivo::boletoSizeMm().height(),
                              [&](QPainter &p, const QRectF &r, const mivo::ReportPageInfo &) {
                                  mivo::paintBoleto(p, r, boleto, texts);
-                             }},
+                             } },
         mivo::BandedReport::FooterPages::Last);
     return report.writePdf(file);
 }
@@ -66,8 +66,7 @@ void TestBoletoDrawing::printsEveryText()
     QCOMPARE(pages.size(), 1);
     const QString page = pages.first().simplified();
 
-    const QStringList expected{
-        // payer's receipt
+    const QStringList expected { // payer's receipt
         QStringLiteral("Recibo do pagador"), QStringLiteral("Beneficiário"),
         QStringLiteral("Agencia / Codigo Beneficiário"), QStringLiteral("Pagador"),
         QStringLiteral("Nosso Número"), QStringLiteral("Vencimento"),
@@ -104,7 +103,8 @@ void TestBoletoDrawing::printsEveryText()
         QStringLiteral("15/12/2026"), QStringLiteral("26"), QStringLiteral("17"),
         QStringLiteral("Sr. Caixa, conceder desconto de 10% se pago até o vencimento"),
         QStringLiteral("Sr. Caixa, cobrar juros de 0,01% ao dia após vencimento."),
-        QStringLiteral("Sr. Caixa, cobrar multa de 1% após vencimento.")};
+        QStringLiteral("Sr. Caixa, cobrar multa de 1% após vencimento.")
+    };
     for (const QString &text : expected) {
         QVERIFY2(page.contains(text.simplified()),
             qPrintable(text + QStringLiteral(" missing in:\n") + pages.first()));
@@ -134,7 +134,7 @@ void TestBoletoDrawing::scansBarCodeFromPage()
     // The printed page as a 300 dpi scan, the whole page: only the bar code is found.
     const QImage page = readback::pdfPageImage(pdf, 1, 300, dir);
     QVERIFY(!page.isNull());
-    QCOMPARE(readback::interleaved2of5(page, dir), QStringList{boleto->barCode});
+    QCOMPARE(readback::interleaved2of5(page, dir), QStringList { boleto->barCode });
 }
 
 void TestBoletoDrawing::drawsBankLogoWithoutFile_data()

@@ -11,8 +11,8 @@ QImage render(const QString &digits, qreal modulePx, qreal heightPx, bool *drawn
 {
     const qreal quiet = 20 * modulePx;
     const int modules = mivo::interleaved2of5Modules(digits);
-    QImage image(int(modules * modulePx + 2 * quiet + 0.5), int(heightPx + 2 * quiet),
-        QImage::Format_RGB32);
+    QImage image(
+        int(modules * modulePx + 2 * quiet + 0.5), int(heightPx + 2 * quiet), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     *drawn = mivo::paintInterleaved2of5(
@@ -44,8 +44,8 @@ void TestItfBarcode::readsBack_data()
     QTest::newRow("bank 001, 2 px modules") << bank001 << 2.0 << 120.0;
     // 0.25 mm modules at 300 dpi: bars fall between pixels.
     QTest::newRow("demo at 300 dpi") << demo << 0.25 * 300 / 25.4 << 13 * 300 / 25.4;
-    QTest::newRow("leading zeros kept") << QStringLiteral("00000000000000000000000000000000000000000001")
-                                        << 3.0 << 100.0;
+    QTest::newRow("leading zeros kept")
+        << QStringLiteral("00000000000000000000000000000000000000000001") << 3.0 << 100.0;
 }
 
 void TestItfBarcode::readsBack()
@@ -59,7 +59,7 @@ void TestItfBarcode::readsBack()
     const QImage image = render(digits, modulePx, heightPx, &drawn);
     QVERIFY(drawn);
     // No check digit added: the scanner returns exactly the 44 digits.
-    QCOMPARE(readback::interleaved2of5(image, dir), QStringList{digits});
+    QCOMPARE(readback::interleaved2of5(image, dir), QStringList { digits });
 }
 
 void TestItfBarcode::refusesWhatItCannotDraw_data()
