@@ -53,8 +53,8 @@ inline QStringList interleaved2of5(const QImage &image, const QTemporaryDir &dir
     if (!image.save(file))
         return {};
     const QString out = run(QStringLiteral("zbarimg"), QStringLiteral("zbar-tools"),
-        { QStringLiteral("-q"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
-            QStringLiteral("-Si25.enable"), file });
+        { QStringLiteral("-q"), QStringLiteral("--nodbus"), QStringLiteral("--raw"),
+            QStringLiteral("-Sdisable"), QStringLiteral("-Si25.enable"), file });
     return out.split(QChar(u'\n'), Qt::SkipEmptyParts);
 }
 

@@ -119,20 +119,24 @@ void TestBoletoDrawing::printsEveryText()
 void TestBoletoDrawing::scansBarCodeFromPage_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::newRow("demo line") << kDemoLine;
-    QTest::newRow("bank 001") << QStringLiteral("00190000090123456712934567890172810000000013900");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("demo line") << kDemoLine << 300;
+    QTest::newRow("bank 001") << QStringLiteral("00190000090123456712934567890172810000000013900")
+                              << 300;
+    QTest::newRow("coarse scan") << kDemoLine << 150;
 }
 
 void TestBoletoDrawing::scansBarCodeFromPage()
 {
     QFETCH(QString, line);
+    QFETCH(int, dpi);
     const auto boleto = mivo::decodeTypeableLine(line, kToday);
     QVERIFY(boleto.has_value());
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("boleto.pdf"));
     QVERIFY(writeBoletoPdf(pdf, *boleto, sampleTexts()));
-    // The printed page as a 300 dpi scan, the whole page: only the bar code is found.
-    const QImage page = readback::pdfPageImage(pdf, 1, 300, dir);
+    // The printed page as a scan, the whole page: only the bar code is found.
+    const QImage page = readback::pdfPageImage(pdf, 1, dpi, dir);
     QVERIFY(!page.isNull());
     QCOMPARE(readback::interleaved2of5(page, dir), QStringList { boleto->barCode });
 }
