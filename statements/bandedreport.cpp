@@ -207,8 +207,9 @@ bool BandedReport::applyPageLayout(QPagedPaintDevice &device) const
 
 int BandedReport::render(QPagedPaintDevice &device) const
 {
-    if (!applyPageLayout(device))
-        return 0;
+    // A printer whose hardware margins are wider than ours refuses the layout; the page is
+    // then printed inside its own margins rather than not at all.
+    applyPageLayout(device);
     const QList<PagePlan> plans = paginate();
     QPainter painter;
     if (!painter.begin(&device))

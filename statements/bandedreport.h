@@ -99,8 +99,8 @@ public:
 
     // A4 portrait with the report's margins (a print preview needs it before painting).
     bool applyPageLayout(QPagedPaintDevice &device) const;
-    // Sets A4 portrait and the margins on the device, then paints every page. Returns the
-    // number of pages, 0 when the device could not be painted on.
+    // Sets A4 portrait and the margins on the device (when it takes them), then paints every
+    // page. Returns the number of pages, 0 when the device could not be painted on.
     int render(QPagedPaintDevice &device) const;
     bool writePdf(const QString &fileName, const QString &title = QString()) const;
 
