@@ -179,6 +179,7 @@ QList<BandedReport::PagePlan> BandedReport::paginate() const
         const qreal space = rowSpace(plan.title);
         // A page always takes a row, so a page too small for one still ends.
         const int perColumn = std::max(1, int(std::floor(space / rowHeight() + 1e-9)));
+        plan.rowsPerColumn = perColumn;
         plan.rowCount = std::min(perColumn * m_detailColumns, rows - row);
         row += plan.rowCount;
         if (row < rows) {
@@ -263,11 +264,7 @@ void BandedReport::paintPage(
     }
     y += columnTitleHeight();
 
-    const qreal everyFooter = m_footerPages == FooterPages::Every && !m_footer.isEmpty()
-        ? mmToPt(m_footer.heightMm)
-        : 0;
-    const qreal space = content.height() - y - everyFooter - pageNumberHeight();
-    const int perColumn = std::max(1, int(std::floor(space / rowHeight() + 1e-9)));
+    const int perColumn = plan.rowsPerColumn;
     for (int i = 0; i < plan.rowCount; ++i) {
         const int column = i / perColumn;
         const QRectF band(column * (columnWidth + gap), y + (i % perColumn) * rowHeight(),
@@ -283,7 +280,7 @@ void BandedReport::paintPage(
         painter.restore();
     }
 
-    qreal bottom = content.height() - pageNumberHeight();
+    const qreal bottom = content.height() - pageNumberHeight();
     const bool footerHere
         = !m_footer.isEmpty() && (m_footerPages == FooterPages::Every || info.number == info.count);
     if (footerHere) {

@@ -77,6 +77,7 @@ public:
     struct PagePlan {
         int firstRow = 0;
         int rowCount = 0;
+        int rowsPerColumn = 1;
         bool title = false;
         bool summary = false;
     };
