@@ -1,5 +1,5 @@
-#include "widgetprompts.h"
 #include "program.h"
+#include "widgetprompts.h"
 
 #include <QApplication>
 

@@ -6,8 +6,10 @@
 #include "untSobre.h"
 #include "versao.h"
 
+#include "catalogarea.h"
 #include "ordersarea.h"
 #include "registersarea.h"
+#include "statementsarea.h"
 
 #include "restaurantchoice.h"
 #include "untAguarde.h"
@@ -79,7 +81,9 @@ TfrmPrincipal::TfrmPrincipal(QWidget *parent)
 
     mivo::windows().setArea(ui->mdiArea);
     mivo::addRegisterEntries(m_entries);
+    mivo::addCatalogEntries(m_entries);
     mivo::addOrderEntries(m_entries);
+    mivo::addStatementEntries(m_entries);
 
     // Panels 0 and 1 show the session's restaurant and city.
     connect(&mivo::session(), &mivo::Session::cityChanged, this,

@@ -18,8 +18,9 @@ public:
 
     // Posts `sql` and collects the raw answer. False when no answer came; *error then says
     // why, in Portuguese, without the token.
-    virtual bool post(const QString &label, const QString &sql, AnswerBuffer &answer,
-        QString *error) = 0;
+    virtual bool post(
+        const QString &label, const QString &sql, AnswerBuffer &answer, QString *error)
+        = 0;
     // Uploads the file as the multipart field "image" under its own name; true when the
     // transfer completed.
     virtual bool uploadPicture(const QString &path) = 0;

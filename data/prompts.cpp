@@ -1,8 +1,10 @@
 #include "prompts.h"
 
-namespace mivo {
+namespace mivo
+{
 
-namespace {
+namespace
+{
 
 SilentPrompts silentPrompts;
 Prompts *current = nullptr;

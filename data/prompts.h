@@ -4,7 +4,8 @@
 #include <QStringList>
 #include <optional>
 
-namespace mivo {
+namespace mivo
+{
 
 // The one door for every message box, confirmation, input box and file dialog of the
 // program. Forms never call QMessageBox or QFileDialog themselves: the GUI build installs
@@ -19,17 +20,20 @@ public:
     // A plain message box with an OK button.
     virtual void message(const QString &text, const QString &caption = QString()) = 0;
     // A Yes/No (or Yes/No/Cancel) question.
-    virtual Answer question(const QString &text, const QString &caption = QString(),
-                            bool withCancel = false) = 0;
+    virtual Answer question(
+        const QString &text, const QString &caption = QString(), bool withCancel = false)
+        = 0;
     // A one-line input box; nullopt when cancelled. `masked` shows every character as "*".
     virtual std::optional<QString> input(const QString &caption, const QString &prompt,
-                                         const QString &defaultText = QString(),
-                                         bool masked = false) = 0;
+        const QString &defaultText = QString(), bool masked = false)
+        = 0;
     // File dialogs; an empty text when cancelled.
-    virtual QString openFileName(const QString &caption, const QString &filter,
-                                 const QString &dir = QString()) = 0;
-    virtual QString saveFileName(const QString &caption, const QString &filter,
-                                 const QString &dir = QString()) = 0;
+    virtual QString openFileName(
+        const QString &caption, const QString &filter, const QString &dir = QString())
+        = 0;
+    virtual QString saveFileName(
+        const QString &caption, const QString &filter, const QString &dir = QString())
+        = 0;
 
     static Prompts &instance();
     // Installs the implementation (not owned); nullptr restores the built-in fallback, a
@@ -42,7 +46,7 @@ public:
 class SilentPrompts : public Prompts
 {
 public:
-    void message(const QString &, const QString &) override {}
+    void message(const QString &, const QString &) override { }
     Answer question(const QString &, const QString &, bool) override { return Answer::No; }
     std::optional<QString> input(const QString &, const QString &, const QString &, bool) override
     {

@@ -9,7 +9,6 @@
 namespace mivo
 {
 
-
 // A grid's view of a record set. Cells are read in place from the record set, so a
 // million rows cost nothing here. The model follows the record set's signals and
 // relays its current record, so a view can keep selection and current record in step:

@@ -28,8 +28,8 @@ public:
 
     // The error names the base address without the token. Adds the activity log line
     // when an answer came.
-    bool post(const QString &label, const QString &sql, AnswerBuffer &answer,
-        QString *error) override;
+    bool post(
+        const QString &label, const QString &sql, AnswerBuffer &answer, QString *error) override;
     bool uploadPicture(const QString &path) override;
 
     const QStringList &activityLog() const { return m_activityLog; }

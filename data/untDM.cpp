@@ -1,13 +1,13 @@
 #include "untDM.h"
 
 #include "answerbuffer.h"
+#include "connector.h"
 #include "helpers.h"
 #include "prompts.h"
 #include "recordstorage.h"
 #include "rowdecoder.h"
 #include "settings.h"
 #include "stringcollection.h"
-#include "connector.h"
 #include "untConecta.h"
 
 #include <cmath>
@@ -134,10 +134,10 @@ QList<FieldDef> fieldsOf(TDM::Set set)
     case S::Restaurant:
         return { text("id", 100, true), text("name", 45), text("address", 255), memo("image"),
             integer("cep"), text("city_id", 255), real("delivery_fee"), memo("description"),
-            integer("enabled"), text("owner_id", 255), text("phone", 45),
-            integer("online_payment"), integer("delivery_credit_card"), real("min_order"),
-            integer("soon"), integer("is_new"), date("closed"), text("delivery_time", 5),
-            integer("closed_by_mivo"), text("notify_sms", 40) };
+            integer("enabled"), text("owner_id", 255), text("phone", 45), integer("online_payment"),
+            integer("delivery_credit_card"), real("min_order"), integer("soon"), integer("is_new"),
+            date("closed"), text("delivery_time", 5), integer("closed_by_mivo"),
+            text("notify_sms", 40) };
     case S::TimeWindow:
         return { text("id", 255, true), text("restaurant_id", 255), time("mon_open"),
             time("mon_close"), time("tue_open"), time("tue_close"), time("wed_open"),
@@ -161,10 +161,10 @@ QList<FieldDef> fieldsOf(TDM::Set set)
         return { text("name", 45), text("restaurant_id", 100), integer("order_index"),
             text("id", 100, true) };
     case S::PesProdutos:
-        return { text("name", 40), text("description", 150), real("price"),
-            real("price_start"), text("img", 255), text("category_id", 255), integer("enabled"),
-            text("code", 255), integer("promocao"), real("promocao_price"),
-            text("restaurant_id", 255), text("id", 255, true) };
+        return { text("name", 40), text("description", 150), real("price"), real("price_start"),
+            text("img", 255), text("category_id", 255), integer("enabled"), text("code", 255),
+            integer("promocao"), real("promocao_price"), text("restaurant_id", 255),
+            text("id", 255, true) };
     case S::Variacoes:
     case S::PesVariacoes:
         return variationFields();
@@ -181,8 +181,8 @@ QList<FieldDef> fieldsOf(TDM::Set set)
             text("phone", 45), memo("device_token"), integer("type"), text("id", 255, true),
             text("restaurant_id", 255) };
     case S::Pespartners:
-        return { text("name", 45), text("email", 100), text("phone", 255),
-            text("city_id", 255), text("password", 255), text("id", 255, true) };
+        return { text("name", 45), text("email", 100), text("phone", 255), text("city_id", 255),
+            text("password", 255), text("id", 255, true) };
     case S::Txt:
         return { text("ID", 50), text("ORDEM_ID", 50), memo("TX32"), memo("TX48") };
     case S::BairrosX:
@@ -190,17 +190,16 @@ QList<FieldDef> fieldsOf(TDM::Set set)
             text("restaurant_id", 100), real("delivery_fee"), real("delivery_fee2_from"),
             real("delivery_fee2") };
     case S::Extrato:
-        return { date("Data"), integer("qnt"), money("Total"), money("Cupons"),
-            money("DINHEIRO"), money("CARTAO") };
+        return { date("Data"), integer("qnt"), money("Total"), money("Cupons"), money("DINHEIRO"),
+            money("CARTAO") };
     case S::Total:
     case S::Comissao:
         return totalFields();
     case S::TComissao:
         return { money("Total") };
     case S::Sorteio:
-        return { text("nome", 20), text("fone", 150), text("pedido", 150),
-            text("restaurante", 150), text("data", 150), text("bairro", 150),
-            text("cidade", 150), text("idpedido", 150) };
+        return { text("nome", 20), text("fone", 150), text("pedido", 150), text("restaurante", 150),
+            text("data", 150), text("bairro", 150), text("cidade", 150), text("idpedido", 150) };
     }
     return {};
 }

@@ -1,9 +1,9 @@
 #include "imagetransfer.h"
 
-#include "helpers.h"
-#include "settings.h"
 #include "connector.h"
+#include "helpers.h"
 #include "httptransfer.h"
+#include "settings.h"
 #include "untDM.h"
 
 #include <QBuffer>

@@ -6,8 +6,8 @@
 #include "helpers.h"
 #include "recordset.h"
 #include "recordsetmodel.h"
-#include "untDM.h"
 #include "session.h"
+#include "untDM.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -181,8 +181,7 @@ void TfrmFecharRestaurantes::swAbertoClick()
 void TfrmFecharRestaurantes::Reler()
 {
     mivo::RecordSet *restaurantes = m_qrRestaurant;
-    const QString cidade
-        = m_restrito ? mivo::session().cityId() : CidadeEscolhida();
+    const QString cidade = m_restrito ? mivo::session().cityId() : CidadeEscolhida();
     mivo::DM->BuscarDados(QString(), restaurantes, TextoSQL(cidade));
     restaurantes->locate(QStringLiteral("name"), ui->lbNome->text());
 }

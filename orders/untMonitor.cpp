@@ -1,17 +1,17 @@
 #include "untMonitor.h"
 #include "ui_untMonitor.h"
 
-#include "orderstatuscolours.h"
 #include "neworderalert.h"
+#include "orderstatuscolours.h"
 #include "untDetalhes.h"
 
 #include "helpers.h"
 #include "prompts.h"
 #include "recordset.h"
 #include "recordsetmodel.h"
+#include "session.h"
 #include "settings.h"
 #include "untDM.h"
-#include "session.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

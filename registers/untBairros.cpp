@@ -1,7 +1,6 @@
 #include "untBairros.h"
 #include "ui_untBairros.h"
 
-
 #include "helpers.h"
 #include "recordset.h"
 #include "session.h"
@@ -49,8 +48,7 @@ void TfrmBairros::copiarRegistro(mivo::RecordSet *registro)
     ui->edtID->setText(registro->asString(QStringLiteral("id")));
     ui->edtNome->setText(registro->asString(QStringLiteral("name")));
     mostrarEscolhido(ui->edtCidade, registro->asString(QStringLiteral("city_id")),
-        QStringLiteral("select * from cities where id = "),
-        m_cidades);
+        QStringLiteral("select * from cities where id = "), m_cidades);
 }
 
 void TfrmBairros::btAlterarClick()

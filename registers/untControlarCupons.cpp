@@ -1,8 +1,8 @@
 #include "untControlarCupons.h"
 #include "ui_untControlarCupons.h"
 
-#include "uppercase.h"
 #include "numberedit.h"
+#include "uppercase.h"
 
 #include "helpers.h"
 #include "prompts.h"
@@ -177,8 +177,7 @@ void TfrmControlarCupons::copiarRegistro(mivo::RecordSet *registro)
     ui->cbOnce->setChecked(m_umPorUsuario > 0);
 
     mostrarEscolhido(ui->edtRestaurante, registro->asString(QStringLiteral("restaurant_id")),
-        QStringLiteral("select * from restaurant where id = "),
-        m_nomeRestaurante);
+        QStringLiteral("select * from restaurant where id = "), m_nomeRestaurante);
 }
 
 void TfrmControlarCupons::aposNovo()

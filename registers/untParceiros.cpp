@@ -52,8 +52,7 @@ void TfrmParceiros::copiarRegistro(mivo::RecordSet *registro)
     setTextoMascara(ui->edtFone, registro->asString(QStringLiteral("phone")));
     m_senhaGravada = registro->asString(QStringLiteral("password"));
     mostrarEscolhido(ui->edtRestaurante, registro->asString(QStringLiteral("city_id")),
-        QStringLiteral("select * from cities where id = "),
-        m_cidades);
+        QStringLiteral("select * from cities where id = "), m_cidades);
 }
 
 bool TfrmParceiros::validarGravacao()

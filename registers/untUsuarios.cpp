@@ -51,8 +51,7 @@ void TfrmUsuarios::copiarRegistro(mivo::RecordSet *registro)
     ui->cbAtivo->setChecked(registro->asInteger(QStringLiteral("active")) > 0);
     ui->cbProprietario->setChecked(registro->asInteger(QStringLiteral("type")) > 0);
     mostrarEscolhido(ui->edtRestaurante, registro->asString(QStringLiteral("restaurant_id")),
-        QStringLiteral("select * from restaurant where id = "),
-        m_nomeRestaurante);
+        QStringLiteral("select * from restaurant where id = "), m_nomeRestaurante);
 }
 
 void TfrmUsuarios::aposNovo()

@@ -69,7 +69,8 @@ void MdiChild::tmLoadTimer()
     if (!hasList() || !m_load.target || !mivo::DM)
         return;
     const QString sql = m_load.sql();
-    comAguarde(m_load.waitText, [&] { return mivo::DM->BuscarDados(QString(), m_load.target, sql); });
+    comAguarde(
+        m_load.waitText, [&] { return mivo::DM->BuscarDados(QString(), m_load.target, sql); });
     aposCarregar();
 }
 

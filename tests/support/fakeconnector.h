@@ -21,7 +21,10 @@ public:
     // Statements matching `pattern` (case-insensitive, anywhere in the text) get `json`, an
     // answer as the service writes it ("[]", "[{\"id\":\"A\"}]"). The rule added last
     // wins; a statement no rule matches gets "[]", as a store does.
-    void answer(const QString &pattern, const QByteArray &json) { m_rules.prepend({ rx(pattern), json }); }
+    void answer(const QString &pattern, const QByteArray &json)
+    {
+        m_rules.prepend({ rx(pattern), json });
+    }
     // Statements matching `pattern` are refused as the server refuses them.
     void refuse(const QString &pattern, const QString &message)
     {

@@ -67,8 +67,8 @@ bool ProgramHost::start(QString *error)
     }
     mivo::session().reset();
     frmPrincipal = new TfrmPrincipal;
-    mivo::DM = new mivo::TDM(m_fake ? static_cast<mivo::Connector *>(m_fake.get())
-                                    : m_connector.get());
+    mivo::DM
+        = new mivo::TDM(m_fake ? static_cast<mivo::Connector *>(m_fake.get()) : m_connector.get());
     if (m_mode == Confirmations::Recorded)
         mivo::DM->mostrarAguarde = [this](const QString &text) { confirmations << text; };
     else

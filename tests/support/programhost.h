@@ -20,7 +20,7 @@ namespace mivo
 {
 class Connector;
 class RecordSet;
-}
+} // namespace mivo
 
 namespace mivo::test
 {
@@ -42,7 +42,8 @@ public:
         Fake // a scripted connector (fake()), with settings of its own: no stack needed
     };
 
-    explicit ProgramHost(Confirmations mode = Confirmations::Shown, Backend backend = Backend::Stack);
+    explicit ProgramHost(
+        Confirmations mode = Confirmations::Shown, Backend backend = Backend::Stack);
     ~ProgramHost();
     ProgramHost(const ProgramHost &) = delete;
     ProgramHost &operator=(const ProgramHost &) = delete;

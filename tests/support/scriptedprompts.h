@@ -5,7 +5,8 @@
 #include <QQueue>
 #include <QStringList>
 
-namespace mivo::test {
+namespace mivo::test
+{
 
 // Installs itself for its lifetime. Records every message shown and answers questions,
 // input boxes and file dialogs from queues filled by the test; an empty queue answers
@@ -16,9 +17,9 @@ public:
     ScriptedPrompts() { Prompts::install(this); }
     ~ScriptedPrompts() override { Prompts::install(nullptr); }
 
-    QStringList messages;   // every message() text, in order
-    QStringList questions;  // every question() text
-    QStringList inputs;     // every input() prompt
+    QStringList messages; // every message() text, in order
+    QStringList questions; // every question() text
+    QStringList inputs; // every input() prompt
     QList<bool> inputMasked;
 
     QQueue<Answer> nextAnswers;
@@ -31,8 +32,8 @@ public:
         questions << text;
         return nextAnswers.isEmpty() ? Answer::No : nextAnswers.dequeue();
     }
-    std::optional<QString> input(const QString &, const QString &prompt, const QString &,
-                                 bool masked) override
+    std::optional<QString> input(
+        const QString &, const QString &prompt, const QString &, bool masked) override
     {
         inputs << prompt;
         inputMasked << masked;
@@ -48,7 +49,13 @@ public:
     }
 
     QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last(); }
-    void clear() { messages.clear(); questions.clear(); inputs.clear(); inputMasked.clear(); }
+    void clear()
+    {
+        messages.clear();
+        questions.clear();
+        inputs.clear();
+        inputMasked.clear();
+    }
 };
 
 } // namespace mivo::test

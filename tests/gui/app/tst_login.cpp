@@ -2,10 +2,10 @@
 // (the same entry main() uses) against the test stack, and a script types into its
 // dialogs from a timer. Also the tools password.
 
-#include "shutdown.h"
 #include "program.h"
 #include "programhost.h"
 #include "scriptedprompts.h"
+#include "shutdown.h"
 #include "teststack.h"
 #include "untAguarde.h"
 #include "untPesquisa.h"
@@ -13,10 +13,10 @@
 #include "untSenha.h"
 
 #include "recordset.h"
-#include "settings.h"
-#include "untConecta.h"
 #include "session.h"
+#include "settings.h"
 #include "toolspassword.h"
+#include "untConecta.h"
 #include "untDM.h"
 
 #include <QAction>
@@ -230,8 +230,7 @@ void TstLogin::cleanup()
 int TstLogin::rodar(QList<Roteiro::Passo> passos, const QStringList &extras)
 {
     Roteiro roteiro(std::move(passos));
-    const int codigo
-        = mivo::runProgram(QStringList { QStringLiteral("mivo-desktop") } + extras);
+    const int codigo = mivo::runProgram(QStringList { QStringLiteral("mivo-desktop") } + extras);
     if (roteiro.esgotado)
         qWarning("script timed out with %d step(s) left", roteiro.restantes());
     return codigo;
@@ -681,8 +680,8 @@ void TstLogin::missingSettingsEndWithCode1()
     ScriptedPrompts prompts;
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("nao-existe.ini"));
-    QCOMPARE(mivo::runProgram(
-                 { QStringLiteral("mivo-desktop"), QStringLiteral("--config"), caminho }),
+    QCOMPARE(
+        mivo::runProgram({ QStringLiteral("mivo-desktop"), QStringLiteral("--config"), caminho }),
         1);
     QCOMPARE(prompts.messages.size(), 1);
     QVERIFY2(prompts.messages.first().contains(caminho), qPrintable(prompts.messages.first()));

@@ -2,10 +2,10 @@
 // registry and window commands, the timed wait popup, the version and "Sair".
 
 #include "shutdown.h"
-#include "widgetprompts.h"
 #include "untAguarde.h"
 #include "untCidades.h"
 #include "untPrincipal.h"
+#include "widgetprompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,10 +39,7 @@ public:
         ++criadas;
         resize(300, 200);
     }
-    ~JanelaA() override
-    {
-        mivo::windows().forget(this);
-    }
+    ~JanelaA() override { mivo::windows().forget(this); }
     static inline int criadas = 0;
     static inline int pedidosDeFechar = 0;
     bool editando = false;

@@ -5,10 +5,10 @@
 // session" would see it), and the receipt the viewer shows.
 
 #include "programhost.h"
+#include "session.h"
 #include "teststack.h"
 #include "untDetalhes.h"
 #include "untPrincipal.h"
-#include "session.h"
 
 #include <QPlainTextEdit>
 #include <QTimer>

@@ -10,8 +10,8 @@
 
 #include "recordset.h"
 #include "scriptedprompts.h"
-#include "untAguarde.h"
 #include "session.h"
+#include "untAguarde.h"
 #include "untDM.h"
 
 #include <QComboBox>

@@ -10,9 +10,9 @@
 
 #include "recordset.h"
 #include "scriptedprompts.h"
+#include "session.h"
 #include "settings.h"
 #include "untAguarde.h"
-#include "session.h"
 #include "untDM.h"
 
 #include <QAction>

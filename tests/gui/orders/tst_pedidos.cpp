@@ -1,9 +1,9 @@
 // The order windows' pieces that need no server: the receipt text, the status colours, the
 // new-order alert's life cycle, the open/closed switch and the closing date text.
 
+#include "neworderalert.h"
 #include "orderstatuscolours.h"
 #include "toggleswitch.h"
-#include "neworderalert.h"
 #include "untDetalhes.h"
 #include "untFechaRestaurantes.h"
 

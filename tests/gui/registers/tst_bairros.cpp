@@ -3,10 +3,10 @@
 #include "operador.h"
 #include "programhost.h"
 #include "scriptedprompts.h"
+#include "session.h"
 #include "untAguarde.h"
 #include "untBairros.h"
 #include "untPrincipal.h"
-#include "session.h"
 
 #include "untDM.h"
 

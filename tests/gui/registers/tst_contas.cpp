@@ -5,10 +5,10 @@
 #include "operador.h"
 #include "programhost.h"
 #include "scriptedprompts.h"
+#include "session.h"
 #include "untAguarde.h"
 #include "untParceiros.h"
 #include "untPrincipal.h"
-#include "session.h"
 #include "untSenha.h"
 #include "untUsuarios.h"
 
@@ -323,7 +323,8 @@ void TstContas::passwordRules()
         // The notice stays in the wait popup, closed again; the window is still editing.
         QCOMPARE(frmAguarde->texto(), aviso);
         QVERIFY(!frmAguarde->isVisible());
-        QCOMPARE(janela->ModoEdicao(), nova ? TfrmCadastro::EditMode::Insert : TfrmCadastro::EditMode::Change);
+        QCOMPARE(janela->ModoEdicao(),
+            nova ? TfrmCadastro::EditMode::Insert : TfrmCadastro::EditMode::Change);
         QCOMPARE(janela->focusWidget(), edit("edtSenha"));
         QCOMPARE(linha,
             nova ? QStringLiteral("(nenhuma linha)")

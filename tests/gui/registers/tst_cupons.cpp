@@ -6,10 +6,10 @@
 #include "operador.h"
 #include "programhost.h"
 #include "scriptedprompts.h"
+#include "session.h"
 #include "untAguarde.h"
 #include "untControlarCupons.h"
 #include "untPrincipal.h"
-#include "session.h"
 
 #include "untDM.h"
 

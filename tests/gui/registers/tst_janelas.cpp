@@ -71,9 +71,8 @@ private slots:
         QTRY_COMPARE(cidade->text(), QStringLiteral("Sobral"));
 
         QCOMPARE(lista->recordCount(), 3);
-        QCOMPARE(cidades->findChild<QAbstractItemView *>(QStringLiteral("DBGrid1"))
-                     ->model()
-                     ->rowCount(),
+        QCOMPARE(
+            cidades->findChild<QAbstractItemView *>(QStringLiteral("DBGrid1"))->model()->rowCount(),
             3);
         QVERIFY(lista->locate(QStringLiteral("id"), QStringLiteral("C1")));
     }
@@ -83,9 +82,8 @@ private slots:
     void refusedInsertStaysInInsertMode()
     {
         auto *janela = frmPrincipal->abrirJanela<TfrmCidades>();
-        QTRY_COMPARE(janela->findChild<mivo::RecordSet *>(QStringLiteral("qrCities"))
-                         ->recordCount(),
-            3);
+        QTRY_COMPARE(
+            janela->findChild<mivo::RecordSet *>(QStringLiteral("qrCities"))->recordCount(), 3);
         fake().refuse(QStringLiteral("^insert into cities"),
             QStringLiteral("Data too long for column 'name' at row 1"));
 
@@ -93,7 +91,8 @@ private slots:
         const QString id = janela->findChild<QLineEdit *>(QStringLiteral("edtID"))->text();
         auto *nome = janela->findChild<QLineEdit *>(QStringLiteral("edtNome"));
         nome->setText(QStringLiteral("Juazeiro do Norte"));
-        janela->findChild<QLineEdit *>(QStringLiteral("edtCEP"))->setText(QStringLiteral("63000000"));
+        janela->findChild<QLineEdit *>(QStringLiteral("edtCEP"))
+            ->setText(QStringLiteral("63000000"));
         QTest::keyClick(nome, Qt::Key_F12);
 
         QCOMPARE(m_prompts->messages.size(), 1);
@@ -110,7 +109,8 @@ private slots:
         for (const QString &sql : inserts)
             QVERIFY2(sql.contains(id), qPrintable(sql));
         QVERIFY(fake().postedMatching(QStringLiteral("^update cities")).isEmpty());
-        QCOMPARE(m_programa->confirmations, QStringList { QStringLiteral("Nova cidade incluída com sucesso") });
+        QCOMPARE(m_programa->confirmations,
+            QStringList { QStringLiteral("Nova cidade incluída com sucesso") });
     }
 
 private:

@@ -55,7 +55,8 @@ private slots:
         QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("price"));
         QCOMPARE(model.columnWidth(0), 337);
         QCOMPARE(model.headerData(0, Qt::Horizontal, mivo::RecordSetModel::WidthRole).toInt(), 337);
-        // A width alone must not become the header's size hint: it would give a header of no height.
+        // A width alone must not become the header's size hint: it would give a header of no
+        // height.
         QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::SizeHintRole).isValid());
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("1"));
         QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("1.234,500"));

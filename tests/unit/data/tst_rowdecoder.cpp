@@ -1,8 +1,8 @@
 // The answer decoder and the fetch's checks over an answer already received.
+#include "allrecordsets.h"
 #include "answerbuffer.h"
 #include "scriptedprompts.h"
 #include "untConecta.h"
-#include "allrecordsets.h"
 #include "untDM.h"
 
 #include <QSignalSpy>
@@ -262,7 +262,8 @@ private slots:
         // a long city name keeps its first 100 characters
         const QByteArray longName(120, 'c');
         QVERIFY(fetch(dm, m_sets->qrCities, "[{\"name\":\"" + longName + "\",\"id\":\"L\"}]"));
-        QCOMPARE(m_sets->qrCities->asString(QStringLiteral("name")), QString(100, QLatin1Char('c')));
+        QCOMPARE(
+            m_sets->qrCities->asString(QStringLiteral("name")), QString(100, QLatin1Char('c')));
         // items appended to qrVariationItem after a fetch take their place by name
         QVERIFY(fetch(dm, m_sets->qrVariationItem,
             "[{\"id\":\"1\",\"name\":\"Queijo\",\"price\":2},{\"id\":\"2\",\"name\":\"Bacon\"}]"));
