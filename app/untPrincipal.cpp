@@ -11,6 +11,7 @@
 #include "registersarea.h"
 #include "statementsarea.h"
 
+#include "mdichild.h"
 #include "restaurantchoice.h"
 #include "untAguarde.h"
 #include "untPesquisa.h"
@@ -405,13 +406,28 @@ void TfrmPrincipal::Mudarusurios1Click()
 
 // ---- Menu "Janelas" ----
 
+namespace
+{
+
+// The window commands place the windows where the operator asked: no centring after them.
+void stopCentring(QMdiArea *area)
+{
+    for (QMdiSubWindow *frame : area->subWindowList())
+        if (auto *child = qobject_cast<MdiChild *>(frame->widget()))
+            child->setKeepCentred(false);
+}
+
+} // namespace
+
 void TfrmPrincipal::Cascata1Click()
 {
+    stopCentring(ui->mdiArea);
     ui->mdiArea->cascadeSubWindows();
 }
 
 void TfrmPrincipal::Ladoalado1Click()
 {
+    stopCentring(ui->mdiArea);
     ui->mdiArea->tileSubWindows();
 }
 

@@ -4,6 +4,7 @@
 #include "recordset.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QPainter>
 
@@ -29,11 +30,37 @@ QString OrderStatusColours::statusDaLinha(const QModelIndex &index)
     return campo < 0 ? QString() : rs->textAt(index.row(), campo);
 }
 
+QString OrderStatusColours::operatorWords(const QString &code)
+{
+    static const QHash<QString, QString> words = {
+        { QStringLiteral("WAITING_ACCEPT"), QStringLiteral("Aguardando aceite") },
+        { QStringLiteral("ACCEPTED"), QStringLiteral("Aceito") },
+        { QStringLiteral("IN_DELIVERY"), QStringLiteral("Saiu para entrega") },
+        { QStringLiteral("DELIVERED"), QStringLiteral("Entregue") },
+        { QStringLiteral("REJECTED"), QStringLiteral("Recusado") },
+        { QStringLiteral("RETURNED"), QStringLiteral("Devolvido") },
+        { QStringLiteral("DELIVERY_CASH"), QStringLiteral("Dinheiro") },
+        { QStringLiteral("DELIVERY_CARD"), QStringLiteral("Cartão") },
+    };
+    return words.value(code, code);
+}
+
 void OrderStatusColours::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem opcao(option);
     initStyleOption(&opcao, index);
+    // Only the code columns: a customer could be called anything.
+    if (const auto *modelo = qobject_cast<const mivo::RecordSetModel *>(index.model())) {
+        const mivo::RecordSet *rs = modelo->recordSet();
+        const int campo = modelo->fieldOfColumn(index.column());
+        if (rs && campo >= 0) {
+            const QString nome = rs->fieldDef(campo).name;
+            if (nome.compare(QLatin1String("status"), Qt::CaseInsensitive) == 0
+                || nome.compare(QLatin1String("payment_type"), Qt::CaseInsensitive) == 0)
+                opcao.text = operatorWords(opcao.text);
+        }
+    }
     opcao.palette.setColor(QPalette::Text, Qt::black);
     opcao.palette.setColor(QPalette::HighlightedText, Qt::black);
     const QColor cor = corDoStatus(statusDaLinha(index));
@@ -48,12 +75,19 @@ void OrderStatusColours::paint(
     QStyle *estilo = grade ? grade->style() : QApplication::style();
     estilo->drawControl(QStyle::CE_ItemViewItem, &opcao, painter, grade);
     if (selecionada) {
-        // The row keeps its status colour; a thin darker rule above and below still shows
-        // which order the action keys will act on.
+        // The row keeps its status colour; a thick black frame around the whole row shows,
+        // on any colour, which order the action keys will act on.
         painter->save();
-        painter->setPen(cor.darker(170));
-        painter->drawLine(opcao.rect.topLeft(), opcao.rect.topRight());
-        painter->drawLine(opcao.rect.bottomLeft(), opcao.rect.bottomRight());
+        QPen pena(Qt::black);
+        pena.setWidth(2);
+        painter->setPen(pena);
+        const QRect r = opcao.rect.adjusted(0, 1, 0, -1);
+        painter->drawLine(r.topLeft(), r.topRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        if (index.column() == 0)
+            painter->drawLine(r.topLeft() + QPoint(1, 0), r.bottomLeft() + QPoint(1, 0));
+        if (index.column() == index.model()->columnCount() - 1)
+            painter->drawLine(r.topRight(), r.bottomRight());
         painter->restore();
     }
 }
@@ -76,9 +110,9 @@ QList<mivo::RecordSetModel::Column> colunasPedidos()
     return { { QStringLiteral("name"), QStringLiteral("Restaurante"), 177, {} },
         { QStringLiteral("phone"), QStringLiteral("Fone Restaurante"), 0, {} },
         { QStringLiteral("CliName"), QStringLiteral("Cliente"), 190, {} },
-        { QStringLiteral("CliFone"), QStringLiteral("Fone Cliente"), 90, {} },
+        { QStringLiteral("CliFone"), QStringLiteral("Fone Cliente"), 0, {} },
         { QStringLiteral("datahora"), QStringLiteral("Hora"), 0, {} },
-        { QStringLiteral("status"), QStringLiteral("Status"), 101, {} },
+        { QStringLiteral("status"), QStringLiteral("Status"), 0, {} },
         { QStringLiteral("total"), QStringLiteral("Total"), 0, QStringLiteral("R$ #,##0.00") },
         { QStringLiteral("payment_type"), QStringLiteral("Pagamento"), 0, {} } };
 }
@@ -100,8 +134,9 @@ void prepararGradePedidos(DataGrid *grade, mivo::RecordSetModel *modelo)
     // Columns without a set width fit their usual contents.
     const QFontMetrics medida(fonte);
     const QStringList amostras = { QString(), QStringLiteral("(88) 99999-99999"), QString(),
-        QString(), QStringLiteral("00/00/0000 00:00:00"), QString(), QStringLiteral("R$ 00.000,00"),
-        QStringLiteral("DELIVERY_CARD") };
+        QStringLiteral("(88) 99999-99999"), QStringLiteral("00/00/0000 00:00:00"),
+        QStringLiteral("Aguardando aceite"), QStringLiteral("R$ 00.000,00"),
+        QStringLiteral("Pagamento") };
     for (int c = 0; c < modelo->columnCount() && c < amostras.size(); ++c)
         if (modelo->columnWidth(c) <= 0 && !amostras[c].isEmpty())
             grade->setColumnWidth(c, medida.horizontalAdvance(amostras[c]) + 14);

@@ -16,7 +16,8 @@ class DataGrid;
 // or unknown), which keeps the grid's normal colours.
 QColor corDoStatus(const QString &status);
 
-// Paints each cell in black text on its row's status colour, also on the selected row.
+// Paints each cell in black text on its row's status colour, also on the selected row (then
+// framed in black), with the status and payment codes in the operator's words.
 class OrderStatusColours final : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
 
     // The status of the row behind `index` (empty when the model is not a record set's).
     static QString statusDaLinha(const QModelIndex &index);
+    // The operator's words for a stored status or payment code ("WAITING_ACCEPT" →
+    // "Aguardando aceite", "DELIVERY_CASH" → "Dinheiro"); any other code as stored.
+    static QString operatorWords(const QString &code);
 };
 
 // Titles centred in white bold on grey.

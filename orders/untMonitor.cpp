@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 
 using mivo::QuotedSQL;
@@ -41,6 +42,11 @@ TfrmMonitor::TfrmMonitor(QWidget *parent)
     m_model = new mivo::RecordSetModel(pedidos, this);
     m_model->setColumns(colunasPedidos());
     prepararGradePedidos(ui->DBGrid1, m_model);
+    // A row the operator picks is current again, whatever left the list before.
+    connect(m_model, &mivo::RecordSetModel::currentRowChanged, this, [this] {
+        if (!m_recarregando)
+            m_semAtual = false;
+    });
 
     ListLoad load;
     load.target = pedidos;
@@ -141,25 +147,47 @@ void TfrmMonitor::tmRefreshTimer()
         // The automatic refresh keeps quiet about failures: messages that the fetch would
         // show go nowhere, and the next tick simply tries again.
         mivo::ScopedSilentPrompts quieto;
-        if (CarregarLista() && mivo::DM)
-            m_qrPedidos->last(); // the newest order
+        recarregarMantendoAtual();
     }
     m_alerta->update(aguardandoAceite(), true);
     m_tmRefresh->start();
 }
 
+bool TfrmMonitor::recarregarMantendoAtual()
+{
+    const bool tinhaAtual = !m_semAtual && m_qrPedidos->recordCount() > 0;
+    const QString atual = tinhaAtual ? m_qrPedidos->asString(QStringLiteral("id")) : QString();
+    QScrollBar *rolagem = ui->DBGrid1->verticalScrollBar();
+    const int posicao = rolagem->value();
+    m_recarregando = true;
+    const bool ok = CarregarLista();
+    if (ok && tinhaAtual) {
+        m_semAtual = !m_qrPedidos->locate(QStringLiteral("id"), atual);
+        if (m_semAtual)
+            ui->DBGrid1->selectionModel()->clear();
+    }
+    rolagem->setValue(posicao);
+    m_recarregando = false;
+    return ok;
+}
+
 void TfrmMonitor::AlterarStatus(const QString &requerido, const QString &novo)
 {
     mivo::RecordSet *pedidos = m_qrPedidos;
-    if (m_restrito || !pedidos || pedidos->recordCount() == 0
-        || pedidos->asString(QStringLiteral("status")) != requerido)
+    if (m_restrito || !pedidos || pedidos->recordCount() == 0)
+        return;
+    if (m_semAtual) {
+        mivo::Prompts::instance().message(QStringLiteral("Selecione um pedido"));
+        return;
+    }
+    if (pedidos->asString(QStringLiteral("status")) != requerido)
         return;
     const QString sql = QStringLiteral("update orders set status  = ") + QuotedSQL(novo)
         + QStringLiteral(" where id = ") + QuotedSQL(pedidos->asString(QStringLiteral("id")));
     mivo::DM->GravarDados(QStringLiteral("Ok"), sql);
-    // Stored or not, the list is read again (the oldest order becomes current).
+    // Stored or not, the list is read again; the order stays current while it is open.
     m_tmRefresh->stop();
-    CarregarLista();
+    recarregarMantendoAtual();
     m_tmRefresh->start();
     m_alerta->update(aguardandoAceite(), false);
 }

@@ -54,6 +54,8 @@ protected:
 private:
     void ComporTexto();
     bool CarregarLista();
+    // Reads the list again keeping the current order (by its id) and the scroll position.
+    bool recarregarMantendoAtual();
     void AlterarStatus(const QString &requerido, const QString &novo);
     int aguardandoAceite() const;
     void mostrarMenu(const QPoint &posicao);
@@ -65,4 +67,8 @@ private:
     NewOrderAlert *m_alerta = nullptr;
     QString m_textoSQL;
     bool m_restrito = false;
+    // The operator's order left the list at a refresh: nothing is current until a row is
+    // picked, and the status keys say so.
+    bool m_semAtual = false;
+    bool m_recarregando = false;
 };

@@ -138,13 +138,13 @@ bool MdiChild::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Move:
         // Moves by the mouse stay where the operator puts the window.
-        if (frame->isVisible() && QGuiApplication::mouseButtons() == Qt::NoButton)
+        if (m_keepCentred && frame->isVisible() && QGuiApplication::mouseButtons() == Qt::NoButton)
             centre(m_knownSize.isValid() ? m_knownSize : frame->size());
         break;
     case QEvent::Resize: {
         const QSize before = static_cast<QResizeEvent *>(event)->oldSize();
         m_knownSize = frame->size();
-        if (frame->isVisible() && QGuiApplication::mouseButtons() == Qt::NoButton)
+        if (m_keepCentred && frame->isVisible() && QGuiApplication::mouseButtons() == Qt::NoButton)
             centre(before.isValid() ? before : frame->size());
         break;
     }

@@ -41,6 +41,11 @@ public:
 
     QTimer *tmLoad() const { return m_tmLoad; }
 
+    // Off once the operator's window commands ("Cascata", "Lado a lado") have placed the
+    // window: from then on the program's moves and resizes leave it where it is.
+    void setKeepCentred(bool keep) { m_keepCentred = keep; }
+    bool keepCentred() const { return m_keepCentred; }
+
     // The keys, as the window sees them before its controls; true when used.
     virtual bool FormKeyDown(QKeyEvent *event);
 
@@ -82,4 +87,5 @@ private:
     bool m_centring = false;
     bool m_shown = false;
     bool m_closingByFrame = false;
+    bool m_keepCentred = true;
 };

@@ -52,6 +52,8 @@ void TfrmPesquisa::showEvent(QShowEvent *event)
     if (m_mostrado)
         return;
     m_mostrado = true;
+    // Letters typed in an earlier lookup never choose a row here.
+    BuscaIncremental.clear();
     // The fetch blocks: let the dialog be painted first.
     m_tmLoad->start();
 }

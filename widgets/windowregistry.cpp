@@ -44,6 +44,10 @@ void WindowRegistry::show(QWidget *window)
     window->show();
     m_area->setActiveSubWindow(frame);
     frame->raise();
+    // After "Minimizar todas" / "Restaurar todas" nothing inside holds the focus: give it
+    // back, so the window's keys (F2, F3, F5) work without a click.
+    QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+    target->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void WindowRegistry::forget(QWidget *window)

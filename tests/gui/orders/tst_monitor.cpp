@@ -80,6 +80,7 @@ private slots:
     void acoes_data();
     void acoes();
     void atualizacaoAutomaticaEPausa();
+    void atualizacaoMantemOPedidoEscolhido();
     void servicoForaDoAr();
     void pedidoNovoDeOutraSessaoDisparaOAlerta();
     void recibos();
@@ -264,8 +265,8 @@ void TstMonitor::listaOsAbertosDeTodasAsCidades()
     // The grid: titles, fields and the widths that are set.
     const QList<std::tuple<QString, int>> colunas
         = { { QStringLiteral("Restaurante"), 177 }, { QStringLiteral("Fone Restaurante"), 0 },
-              { QStringLiteral("Cliente"), 190 }, { QStringLiteral("Fone Cliente"), 90 },
-              { QStringLiteral("Hora"), 0 }, { QStringLiteral("Status"), 101 },
+              { QStringLiteral("Cliente"), 190 }, { QStringLiteral("Fone Cliente"), 0 },
+              { QStringLiteral("Hora"), 0 }, { QStringLiteral("Status"), 0 },
               { QStringLiteral("Total"), 0 }, { QStringLiteral("Pagamento"), 0 } };
     QAbstractItemModel *modelo = grade()->model();
     QCOMPARE(modelo->columnCount(), colunas.size());
@@ -274,6 +275,11 @@ void TstMonitor::listaOsAbertosDeTodasAsCidades()
         if (std::get<1>(colunas[c]) > 0)
             QCOMPARE(grade()->columnWidth(c), std::get<1>(colunas[c]));
     }
+    // The phone and status columns fit their texts, the statuses in the operator's words.
+    const QFontMetrics medida(grade()->font());
+    QVERIFY(grade()->columnWidth(3) > medida.horizontalAdvance(QStringLiteral("88999999999")));
+    QVERIFY(
+        grade()->columnWidth(5) > medida.horizontalAdvance(QStringLiteral("Aguardando aceite")));
     const int linha = linhaDe(QStringLiteral("TSTORD-A1"));
     QCOMPARE(modelo->index(linha, 0).data().toString(), QStringLiteral("Teste Monitor"));
     QCOMPARE(modelo->index(linha, 2).data().toString(), QStringLiteral("Cliente Monitor"));
@@ -379,12 +385,19 @@ void TstMonitor::acoes()
     QCOMPARE(statusNoBanco(id), depois);
     QVERIFY(m_prompts.messages.isEmpty());
     if (depois != antes) {
-        // Stored with "Ok"; the list read again, the oldest order current.
+        // Stored with "Ok"; the list read again, the order still current while it is open.
         QCOMPARE(frmAguarde->texto(), QStringLiteral("Ok"));
-        QCOMPARE(lista()->recNo(), 0);
         const bool continuaAberto
             = depois == QLatin1String("ACCEPTED") || depois == QLatin1String("IN_DELIVERY");
         QCOMPARE(linhaDe(id) >= 0, continuaAberto);
+        if (continuaAberto) {
+            QCOMPARE(lista()->asString(QStringLiteral("id")), id);
+        } else {
+            // It left the list: nothing is current, and the keys say so.
+            pressionar(Qt::Key_F5);
+            QCOMPARE(m_prompts.messages, QStringList { QStringLiteral("Selecione um pedido") });
+            m_prompts.clear();
+        }
         // The operator's own action does not ring the alert.
         QCOMPARE(m_monitor->alerta()->rings(), toques);
     } else {
@@ -395,6 +408,42 @@ void TstMonitor::acoes()
     QVERIFY(m_monitor->tmRefresh()->isActive());
 }
 
+void TstMonitor::atualizacaoMantemOPedidoEscolhido()
+{
+    // Several waiting orders; the operator picks the third. A refresh that brings a newer
+    // order leaves the third current, so F5 accepts the third, not the newest.
+    for (int i = 1; i <= 4; ++i)
+        inserirPedido(QStringLiteral("TSTORD-K%1").arg(i), QStringLiteral("WAITING_ACCEPT"),
+            m_agora + 700000 + i);
+    abrir(false);
+    clicarLinha(linhaDe(QStringLiteral("TSTORD-K3")));
+    inserirPedido(QStringLiteral("TSTORD-K5"), QStringLiteral("WAITING_ACCEPT"), m_agora + 700010);
+    atualizar();
+    QVERIFY(linhaDe(QStringLiteral("TSTORD-K5")) >= 0);
+    QCOMPARE(lista()->asString(QStringLiteral("id")), QStringLiteral("TSTORD-K3"));
+    QCOMPARE(grade()->currentIndex().row(), linhaDe(QStringLiteral("TSTORD-K3")));
+    pressionar(Qt::Key_F5);
+    QCOMPARE(statusNoBanco(QStringLiteral("TSTORD-K3")), QStringLiteral("ACCEPTED"));
+    QCOMPARE(statusNoBanco(QStringLiteral("TSTORD-K5")), QStringLiteral("WAITING_ACCEPT"));
+
+    // Another session finishes the current order: at the next refresh nothing is current
+    // and the status keys ask for a choice instead of acting on another order.
+    adminSql(QStringLiteral("update orders set status = 'DELIVERED' where id = 'TSTORD-K3'"));
+    atualizar();
+    QCOMPARE(linhaDe(QStringLiteral("TSTORD-K3")), -1);
+    m_prompts.clear();
+    for (Qt::Key tecla : { Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8 })
+        pressionar(tecla);
+    QCOMPARE(m_prompts.messages, QStringList(4, QStringLiteral("Selecione um pedido")));
+    for (int i : { 1, 2, 4, 5 })
+        QCOMPARE(
+            statusNoBanco(QStringLiteral("TSTORD-K%1").arg(i)), QStringLiteral("WAITING_ACCEPT"));
+    // A pick makes it work again.
+    clicarLinha(linhaDe(QStringLiteral("TSTORD-K4")));
+    pressionar(Qt::Key_F5);
+    QCOMPARE(statusNoBanco(QStringLiteral("TSTORD-K4")), QStringLiteral("ACCEPTED"));
+}
+
 void TstMonitor::atualizacaoAutomaticaEPausa()
 {
     abrir(false);
@@ -402,12 +451,14 @@ void TstMonitor::atualizacaoAutomaticaEPausa()
     QVERIFY(m_monitor->tmRefresh()->isActive());
     auto *pausa = controle<QCheckBox>("cbPausar");
 
-    // Another session adds an order: the next refresh lists it, and the newest is current.
+    // Another session adds an order: the next refresh lists it; the current order stays.
+    const QString primeiro = lista()->asString(QStringLiteral("id"));
     inserirPedido(QStringLiteral("TSTORD-X"), QStringLiteral("WAITING_ACCEPT"), m_agora + 600000);
     atualizar();
-    QCOMPARE(lista()->recNo(), lista()->recordCount() - 1);
-    QCOMPARE(lista()->asString(QStringLiteral("id")), QStringLiteral("TSTORD-X"));
+    QVERIFY(linhaDe(QStringLiteral("TSTORD-X")) >= 0);
+    QCOMPARE(lista()->asString(QStringLiteral("id")), primeiro);
     QVERIFY(m_monitor->tmRefresh()->isActive());
+    clicarLinha(linhaDe(QStringLiteral("TSTORD-X")));
 
     // F2 pauses: ticks read nothing.
     pressionar(Qt::Key_F2);
@@ -423,7 +474,7 @@ void TstMonitor::atualizacaoAutomaticaEPausa()
     pressionar(Qt::Key_F5);
     QCOMPARE(statusNoBanco(QStringLiteral("TSTORD-X")), QStringLiteral("ACCEPTED"));
     QVERIFY(linhaDe(QStringLiteral("TSTORD-Y")) >= 0);
-    QCOMPARE(lista()->recNo(), 0);
+    QCOMPARE(lista()->asString(QStringLiteral("id")), QStringLiteral("TSTORD-X"));
     pressionar(Qt::Key_F2);
     QVERIFY(!pausa->isChecked());
 }

@@ -13,7 +13,11 @@
 #include "session.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolButton>
 #include <QtTest>
 
@@ -111,6 +115,51 @@ private slots:
         QVERIFY(fake().postedMatching(QStringLiteral("^update cities")).isEmpty());
         QCOMPARE(m_programa->confirmations,
             QStringList { QStringLiteral("Nova cidade incluída com sucesso") });
+    }
+
+    // The window commands leave the windows where they put them, and the window picked from
+    // the menu afterwards takes the keys without a click.
+    void windowCommandsArrangeAndFocus()
+    {
+        fake().answer(QStringLiteral("."), "[]"); // every list empty
+        for (const char *entrada : { "Cidadesatendidas1", "N17", "Parceiros1", "Usurios1" })
+            mivo::test::action(entrada)->trigger();
+        QMdiArea *area = frmPrincipal->mdiArea();
+        QCOMPARE(area->subWindowList().size(), 4);
+        const auto lugares = [area] {
+            QList<QRect> r;
+            for (QMdiSubWindow *sub : area->subWindowList())
+                r << sub->geometry();
+            return r;
+        };
+        // Placed apart: no two share a place, and they are not all centred on one point (the
+        // centring of a single window would pull every one back to the middle).
+        const auto todosDiferentes = [](const QList<QRect> &r) {
+            for (int i = 0; i < r.size(); ++i)
+                for (int j = i + 1; j < r.size(); ++j)
+                    if (r[i].topLeft() == r[j].topLeft()
+                        || (r[i].center() - r[j].center()).manhattanLength() <= 2)
+                        return false;
+            return true;
+        };
+        for (const char *comando : { "Cascata1", "Ladoalado1" }) {
+            mivo::test::action(comando)->trigger();
+            QCoreApplication::processEvents();
+            const QList<QRect> arrumados = lugares();
+            QVERIFY2(todosDiferentes(arrumados), comando);
+            QTest::qWait(50); // deferred moves would show here
+            QCOMPARE(lugares(), arrumados);
+        }
+
+        mivo::test::action("Minimizartodas1")->trigger();
+        mivo::test::action("Restaurartodas1")->trigger();
+        mivo::test::action("N17")->trigger();
+        auto *bairros = frmPrincipal->janela<TfrmBairros>();
+        QTRY_VERIFY(
+            QApplication::focusWidget() && bairros->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QCOMPARE(bairros->ModoEdicao(), TfrmCadastro::EditMode::Insert);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     }
 
 private:

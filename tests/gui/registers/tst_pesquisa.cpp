@@ -54,6 +54,7 @@ private slots:
     void loadShowsEveryFieldAlphabetically();
     void incrementalSearch_data();
     void incrementalSearch();
+    void typedTextStartsFreshInEachLookup();
     void searchFallsBackToDescription();
     void emptyAnswer();
     void passwordDigestsNotShown();
@@ -240,6 +241,25 @@ void TstPesquisa::incrementalSearch()
 
     // The typed text is program-wide and emptied by the reset only.
     QCOMPARE(BuscaIncremental.size(), pausaAposPrimeira ? teclas.size() - 1 : teclas.size());
+}
+
+void TstPesquisa::typedTextStartsFreshInEachLookup()
+{
+    mivo::RecordSet *cidades = conjuntos.qrCities;
+    cidades->setIndexFieldNames(QStringLiteral("name"));
+    {
+        TfrmPesquisa primeira;
+        QVERIFY(abrir(primeira, nossasCidades(), cidades));
+        QTest::keyClick(primeira.findChild<DataGrid *>(QStringLiteral("DBGrid1")), 'z');
+        QCOMPARE(BuscaIncremental, QStringLiteral("z"));
+    }
+    // A second lookup within the 3 seconds: its first letter alone finds the row.
+    TfrmPesquisa segunda;
+    QVERIFY(abrir(segunda, nossasCidades(), cidades));
+    QVERIFY(BuscaIncremental.isEmpty());
+    cidades->last();
+    QTest::keyClick(segunda.findChild<DataGrid *>(QStringLiteral("DBGrid1")), 'a');
+    QCOMPARE(nomeAtual(cidades), QStringLiteral("Alegre Teste"));
 }
 
 void TstPesquisa::searchFallsBackToDescription()
