@@ -133,11 +133,18 @@ void prepararGradePedidos(DataGrid *grade, mivo::RecordSetModel *modelo)
     grade->setModel(modelo);
     // Columns without a set width fit their usual contents.
     const QFontMetrics medida(fonte);
-    const QStringList amostras = { QString(), QStringLiteral("(88) 99999-99999"), QString(),
-        QStringLiteral("(88) 99999-99999"), QStringLiteral("00/00/0000 00:00:00"),
-        QStringLiteral("Aguardando aceite"), QStringLiteral("R$ 00.000,00"),
-        QStringLiteral("Pagamento") };
+    // Phones are stored as digits alone.
+    const QStringList amostras
+        = { QString(), QStringLiteral("88999999999"), QString(), QStringLiteral("88999999999"),
+              QStringLiteral("00/00/0000 00:00:00"), QStringLiteral("Aguardando aceite"),
+              QStringLiteral("R$ 00.000,00"), QStringLiteral("Pagamento") };
+    QFont negrito = fonte;
+    negrito.setBold(true);
+    const QFontMetrics titulo(negrito);
     for (int c = 0; c < modelo->columnCount() && c < amostras.size(); ++c)
         if (modelo->columnWidth(c) <= 0 && !amostras[c].isEmpty())
-            grade->setColumnWidth(c, medida.horizontalAdvance(amostras[c]) + 14);
+            grade->setColumnWidth(c,
+                qMax(medida.horizontalAdvance(amostras[c]),
+                    titulo.horizontalAdvance(modelo->headerData(c, Qt::Horizontal).toString()))
+                    + 14);
 }
