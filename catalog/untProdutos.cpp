@@ -238,6 +238,16 @@ void TfrmProdutos::esvaziarVariacoes()
 
 // ---- new, store
 
+void TfrmProdutos::btCancelarClick()
+{
+    const bool inserindo = ModoEdicao() == EditMode::Insert;
+    TfrmCadastro::btCancelarClick();
+    // The id of a product never stored names no row: left in the field, a later Alterar
+    // would update nothing and still report success. Without it, Alterar searches first.
+    if (inserindo)
+        ui->edtID->clear();
+}
+
 void TfrmProdutos::aposNovo()
 {
     setIdEscolhido(ui->edtCategoria, QString());

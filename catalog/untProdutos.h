@@ -34,6 +34,7 @@ public:
 
 public Q_SLOTS:
     void btPesquisarClick() override;
+    void btCancelarClick() override;
     void SpeedButton8Click();
     void SpeedButton9Click();
     void SpeedButton7Click();

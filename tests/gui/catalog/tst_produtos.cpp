@@ -71,6 +71,7 @@ private slots:
     void typedPictureName_data();
     void typedPictureName();
     void followsTheChosenRestaurant();
+    void cancelledNewLeavesNoIdToUpdate();
 
     void deleteThenRestoreRoundTrip();
     void copyOfAnotherRestaurantsProduct();
@@ -307,6 +308,27 @@ void TstProdutos::followsTheChosenRestaurant()
         qPrintable(inserts.first()));
     QCOMPARE(m_programa->confirmations,
         QStringList { QStringLiteral("Novo Produto incluído com sucesso") });
+}
+
+void TstProdutos::cancelledNewLeavesNoIdToUpdate()
+{
+    QVERIFY(iniciar(mivo::test::ProgramHost::Backend::Fake));
+    QVERIFY(abrir(QStringLiteral("R1"), QStringLiteral("Pizzaria Um")));
+    tecla(Qt::Key_F2);
+    digitar(filho("edtNome"), QStringLiteral("Pastel"));
+    tecla(Qt::Key_Escape);
+    QCOMPARE(m_janela->ModoEdicao(), TfrmCadastro::EditMode::Browse);
+    QVERIFY(filho("edtID")->text().isEmpty());
+
+    // Alterar then searches first; cancelled, saving stops at the empty id.
+    mivo::test::LookupSeen visto;
+    answerLookup(mivo::test::cancelLookup, &visto);
+    tecla(Qt::Key_F5);
+    QTRY_VERIFY(visto.opened);
+    QCOMPARE(m_janela->ModoEdicao(), TfrmCadastro::EditMode::Change);
+    tecla(Qt::Key_F12);
+    QCOMPARE(m_prompts->lastMessage(), QStringLiteral("Campo obtigatório: "));
+    QVERIFY(fake().postedMatching(QStringLiteral("^update products")).isEmpty());
 }
 
 // ---- against the test stack
