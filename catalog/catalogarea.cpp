@@ -1,5 +1,8 @@
 #include "catalogarea.h"
 
+#include "untCategorias.h"
+#include "untProdutos.h"
+
 #include "menuentries.h"
 #include "windowregistry.h"
 
@@ -9,8 +12,10 @@ namespace mivo
 void addCatalogEntries(MenuEntries &entries)
 {
     // The main window runs the restaurant choice before "Categoriasdeprodutos1" and
-    // "Pratos1"; their openers only open the window.
-    Q_UNUSED(entries);
+    // "Pratos1" (and ToolButton3); their openers only open the window, which follows the
+    // session's restaurant by itself.
+    entries.add(QStringLiteral("Categoriasdeprodutos1"), [] { windows().open<TfrmCategorias>(); });
+    entries.add(QStringLiteral("Pratos1"), [] { windows().open<TfrmProdutos>(); });
 }
 
 } // namespace mivo

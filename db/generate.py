@@ -458,6 +458,13 @@ def build_catalogue():
                     for iname, idesc, icents in items:
                         cat["items"].append(dict(id=guid("item", gid, iname), variation_id=gid,
                                                  name=iname, description=idesc, price=icents))
+    # Rows as older app versions left them: a product whose starting price was never set
+    # and one outside every category.
+    for p in cat["products"]:
+        if p["name"] == "Queijo Coalho na Brasa":
+            p["price_start"] = None
+        elif p["name"] == "Cartola":
+            p["category_id"] = None
     return cat
 
 
@@ -617,7 +624,8 @@ def demo(now, out):
         if i % 11 == 5:  # a few products taken off the menu
             deleted = q(local_time(now - 86400 * (5 + i % 20)).strftime("%Y-%m-%d %H:%M:%S"))
         prod_rows.append([q(p["id"]), q(p["restaurant_id"]), q(p["name"]), q(p["description"]),
-                          money(p["price"]), money(p["price_start"]), q(p["img"]),
+                          money(p["price"]),
+                          "NULL" if p["price_start"] is None else money(p["price_start"]), q(p["img"]),
                           q(p["category_id"]), q(0 if i % 13 == 8 else 1), q(p["code"]),
                           q(promo), money(1000 if promo else 0), deleted])
         p["deleted"] = deleted != "NULL"

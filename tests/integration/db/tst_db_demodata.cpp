@@ -93,6 +93,9 @@ void TestDbDemoData::restaurantsAndMenus()
         number("select count(*) from time_window where mon_open is not null and id " + kDemo) > 0);
     QVERIFY(
         number("select count(*) from products where deleted_at is not null and id " + kDemo) > 0);
+    // the products register shows a null starting price as 0 and a product without category
+    QVERIFY(number("select count(*) from products where price_start is null and id " + kDemo) > 0);
+    QVERIFY(number("select count(*) from products where category_id is null and id " + kDemo) > 0);
     QVERIFY(number("select count(*) from products where name like '%Açaí%' and id " + kDemo) > 0);
     QVERIFY(
         number("select count(*) from products where name like '%Pão de Queijo%' and id " + kDemo)
