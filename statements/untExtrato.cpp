@@ -14,8 +14,8 @@
 #include "settings.h"
 #include "untDM.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QPainter>
@@ -375,7 +375,7 @@ void TfrmExtrato::rebuildChart()
             *card << b;
             *coupons << c;
             highest = std::max(highest, a + b + c);
-            days << day.toString(oneMonth ? QStringLiteral("dd") : QStringLiteral("dd/MM"));
+            days << day.toString(oneMonth ? QStringLiteral("d") : QStringLiteral("d/M"));
         }
     }
     auto *series = new QStackedBarSeries;
@@ -384,8 +384,14 @@ void TfrmExtrato::rebuildChart()
     series->append(coupons);
     chart->addSeries(series);
 
-    auto *axisX = new QBarCategoryAxis;
-    axisX->append(days);
+    // Day labels at every bar of a short period, else every few days, so they stay legible.
+    auto *axisX = new QCategoryAxis;
+    axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axisX->setRange(-0.5, std::max<qsizetype>(1, days.size()) - 0.5);
+    axisX->setGridLineVisible(false);
+    const int step = days.size() <= 16 ? 1 : days.size() <= 62 ? 5 : 15;
+    for (int i = 0; i < days.size(); i += step)
+        axisX->append(days.at(i), i);
     auto *axisY = new QValueAxis;
     axisY->setRange(0, highest > 0 ? highest * 1.1 : 1);
     axisY->setLabelFormat(QStringLiteral("%.0f"));
