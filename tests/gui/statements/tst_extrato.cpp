@@ -88,7 +88,7 @@ private:
     }
     QString text(const char *label) const { return control<QLabel>(label)->text(); }
     // Closes the next print preview once it is on screen; *seen tells whether one came.
-    void closeNextPreview(bool *seen);
+    void closeNextPreview(bool *seen, bool savePdf = false);
 
     std::unique_ptr<mivo::test::ScriptedPrompts> m_prompts;
     std::unique_ptr<mivo::test::ProgramHost> m_program;
@@ -143,14 +143,16 @@ void TstExtrato::query(const QString &d, const QString &c)
     control<QPushButton>("btConsultar")->click();
 }
 
-void TstExtrato::closeNextPreview(bool *seen)
+void TstExtrato::closeNextPreview(bool *seen, bool savePdf)
 {
     *seen = false;
     auto *timer = new QTimer(m_window);
     timer->setInterval(20);
-    connect(timer, &QTimer::timeout, timer, [timer, seen] {
+    connect(timer, &QTimer::timeout, timer, [timer, seen, savePdf] {
         if (auto *preview = mivo::test::modalDialog<mivo::ReportPreview>()) {
             *seen = true;
+            if (savePdf)
+                preview->savePdfAction()->trigger();
             preview->reject();
             timer->deleteLater();
         }
@@ -467,14 +469,15 @@ void TstExtrato::printedStatement()
     line->setText(DemoLine);
     QTest::keyClick(line, Qt::Key_Return);
     m_prompts->nextAnswers.enqueue(mivo::Prompts::Answer::Yes); // 139,00 is not 30,00
-    bool seen = false;
-    closeNextPreview(&seen);
-    control<QPushButton>("btImprimir")->click();
-    QTRY_VERIFY(seen);
-
+    // Saved through the preview's "Salvar PDF".
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("extrato.pdf"));
-    QVERIFY(m_window->boletoReport()->report().writePdf(pdf));
+    m_prompts->nextFiles.enqueue(pdf);
+    bool seen = false;
+    closeNextPreview(&seen, true);
+    control<QPushButton>("btImprimir")->click();
+    QTRY_VERIFY(seen);
+    QVERIFY(QFile::exists(pdf));
     const QStringList pages = readback::pdfPages(pdf);
     QCOMPARE(pages.size(), 2);
     // Every day once, some on each page.
