@@ -1,5 +1,7 @@
 #include "statementsarea.h"
 
+#include "untExtrato.h"
+
 #include "menuentries.h"
 #include "windowregistry.h"
 
@@ -8,7 +10,7 @@ namespace mivo
 
 void addStatementEntries(MenuEntries &entries)
 {
-    Q_UNUSED(entries);
+    entries.add(QStringLiteral("Restaurantes2"), [] { windows().open<TfrmExtrato>(); });
 }
 
 } // namespace mivo

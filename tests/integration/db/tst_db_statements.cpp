@@ -17,10 +17,10 @@ QString q(const QString &v)
     return "'" + QString(v).replace("'", "''") + "'";
 }
 
-// The period bounds of 31/12/2019 to 31/12/2019 (00:00 local time, UTC-3, of the start
-// day and 00:00 local time of the day after the end day).
+// The period bounds of 31/12/2019 to 31/12/2019: 00:00 local time (UTC-3) of the start day
+// and the last second of the end day, so an order at midnight belongs to one day only.
 const QString kStart = "1577761200";
-const QString kEnd = "1577847600";
+const QString kEnd = "1577847599";
 
 const QString kCity = "TDB-CITY-1";
 const QString kRest = "TDB-REST-1";
@@ -464,7 +464,7 @@ void TestDbStatements::statements_data()
     QTest::newRow("finished orders")
         << kFinished + " status = " + q("DELIVERED") + "and o.restaurant_id = " + q(kRest)
             + " and o.created_at between " + q(kStart) + " and " + q(kEnd) + "order by o.created_at"
-        << 3;
+        << 2;
     QTest::newRow("finished orders, rejected")
         << kFinished + " status = " + q("REJECTED") + "and o.restaurant_id = " + q(kRest)
             + " and o.created_at between " + q(kStart) + " and " + q(kEnd) + "order by o.created_at"
@@ -472,10 +472,10 @@ void TestDbStatements::statements_data()
     QTest::newRow("history, one status")
         << kFinished + " status = " + q("DELIVERED") + "and o.user_id = " + q(kUser)
             + " and o.created_at between " + q(kStart) + " and " + q(kEnd) + "order by o.created_at"
-        << 3;
+        << 2;
     QTest::newRow("history, every status") << kFinished + " o.user_id = " + q(kUser)
             + " and o.created_at between " + q(kStart) + " and " + q(kEnd)
-            + "order by o.created_at" << 4;
+            + "order by o.created_at" << 3;
     QTest::newRow("one order by id")
         << kMonitor.left(kMonitor.indexOf("where")) + "where o.id = " + q("TDB-ORD-4") << 1;
     QTest::newRow("one order, cancelled dialog")
@@ -492,14 +492,14 @@ void TestDbStatements::statements_data()
     QTest::newRow("open again")
         << QString("update restaurant set closed = null where id = %1").arg(q(kRest)) << 1;
     // statements
-    QTest::newRow("daily statement") << dailyStatement(kRest) << 2;
+    QTest::newRow("daily statement") << dailyStatement(kRest) << 1;
     QTest::newRow("period totals") << totalsStatement(kRest) << 1;
     QTest::newRow("sales report, days")
         << QString("select from_unixtime(created_at-10800,%1) data, sum(total) as total, count(id) "
                    "as qnt from orders where restaurant_id = %2 and created_at between %3 and %4 "
                    "and status = %5 group by data;")
                .arg(q("%d/%m/%Y"), q(kRest), kStart, kEnd, q("DELIVERED"))
-        << 2;
+        << 1;
     QTest::newRow("sales report, total")
         << QString("select sum(total) as total from orders where restaurant_id = %1 and created_at "
                    "between %2 and %3 and status = %4;")
@@ -688,38 +688,39 @@ void TestDbStatements::periodStatements()
 {
     const DbResult daily = run(dailyStatement(kRest));
     QVERIFY2(daily.ok, qPrintable(daily.error));
-    QCOMPARE(daily.rows.size(), 2);
-    // 31/12/2019: 23:59:59 local (cash 90 + coupon 10) and 00:00:00 local (card 50)
-    // 01/01/2020: 00:00:00 local, exactly the end bound (card 100)
+    QCOMPARE(daily.rows.size(), 1);
+    // 31/12/2019: 23:59:59 local (cash 90 + coupon 10) and 00:00:00 local (card 50); the card
+    // order at 00:00:00 local of 01/01/2020 is the next period's
     QMap<QString, QString> byDay;
     for (int i = 0; i < daily.rows.size(); ++i)
         byDay[daily.text(i, "data")] = QStringList { daily.text(i, "total"), daily.text(i, "qnt"),
             daily.text(i, "DINHEIRO"), daily.text(i, "CARTAO"), daily.text(i, "cupons") }
                                            .join('|');
     QCOMPARE(byDay.value("31/12/2019"), QString("150.00|2|90.00|50.00|10.00"));
-    QCOMPARE(byDay.value("01/01/2020"), QString("100.00|1|0.00|100.00|0.00"));
+    QVERIFY(!byDay.contains("01/01/2020"));
 
     const DbResult totals = run(totalsStatement(kRest));
     QVERIFY2(totals.ok, qPrintable(totals.error));
     QCOMPARE(QStringList({ totals.text(0, "total"), totals.text(0, "cupons"),
                  totals.text(0, "DINHEIRO"), totals.text(0, "CARTAO") }),
-        QStringList({ "250.00", "10.00", "90.00", "150.00" }));
+        QStringList({ "150.00", "10.00", "90.00", "50.00" }));
 
-    // commission with the percentages as quoted texts, as the statement window sends them
+    // commission with the percentages as bare numbers, as the statement window sends them
     const QString where = " from orders where restaurant_id = " + q(kRest)
         + " and created_at between " + kStart + " and " + kEnd + " and status = " + q("DELIVERED")
         + ";";
-    const DbResult commission = run(
-        "select sum(total)+SUM(promocode_price) as total, SUM(promocode_price)*" + q("5")
-        + "/100 as cupons, sum(case WHEN payment_type = " + q("DELIVERY_CASH")
-        + " THEN total ELSE 0 END)*" + q("5") + "/100 as DINHEIRO, sum(case when  payment_type = "
-        + q("DELIVERY_CARD") + " THEN total ELSE 0 END)*" + q("3") + "/100 as CARTAO" + where);
+    const DbResult commission
+        = run("select sum(total)+SUM(promocode_price) as total, SUM(promocode_price)*5.5/100 as "
+              "cupons, sum(case WHEN payment_type = "
+            + q("DELIVERY_CASH")
+            + " THEN total ELSE 0 END)*5.5/100 as DINHEIRO, sum(case when  payment_type = "
+            + q("DELIVERY_CARD") + " THEN total ELSE 0 END)*3/100 as CARTAO" + where);
     QVERIFY2(commission.ok, qPrintable(commission.error));
-    QCOMPARE(commission.text(0, "cupons").toDouble(), 0.5);
-    QCOMPARE(commission.text(0, "DINHEIRO").toDouble(), 4.5);
-    QCOMPARE(commission.text(0, "CARTAO").toDouble(), 4.5);
+    QCOMPARE(commission.text(0, "cupons").toDouble(), 0.55);
+    QCOMPARE(commission.text(0, "DINHEIRO").toDouble(), 4.95);
+    QCOMPARE(commission.text(0, "CARTAO").toDouble(), 1.5);
 
-    // a period without delivered orders sums to NULL (the window keeps its figures)
+    // a period without delivered orders sums to NULL (the window shows zeros)
     const DbResult empty = run(QString(totalsStatement("TDB-REST-2")));
     QVERIFY2(empty.ok, qPrintable(empty.error));
     QCOMPARE(empty.text(0, "total"), QString("NULL"));
