@@ -1,8 +1,11 @@
 // mivo-connector: runs the SQL statements Mivo Desktop posts and serves its pictures.
 #include "config.h"
+#include "health.h"
+#include "log.h"
 #include "pictures.h"
 #include "pool.h"
 #include "server.h"
+#include "watchdog.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -68,6 +71,8 @@ int main(int argc, char **argv)
 
     try {
         const Config config = loadConfig(configPath);
+        if (!config.logFile.empty())
+            Log::instance().toFile(config.logFile, config.logMaxBytes, config.logFiles);
         std::signal(SIGPIPE, SIG_IGN);
         // Many idle keep-alive clients need descriptors: take what the hard limit allows.
         rlimit files {};
@@ -79,9 +84,11 @@ int main(int argc, char **argv)
             throw std::runtime_error("cannot initialise the MariaDB client library");
 
         PictureStore pictures(config.pictureDir);
-        WorkerPool pool(config, pictures);
+        Watchdog watchdog(config); // outlives the workers that report to it
+        WorkerPool pool(config, pictures, watchdog);
+        HealthCheck health(config);
         boost::asio::io_context ioc(static_cast<int>(config.ioThreads));
-        Server server(ioc, config, pool, pictures);
+        Server server(ioc, config, pool, pictures, health);
         auto endpoint = server.listen();
         server.start();
 
@@ -91,7 +98,7 @@ int main(int argc, char **argv)
         signals.async_wait([&](const boost::system::error_code &ec, int) {
             if (ec)
                 return;
-            std::cerr << "mivo-connector: stopping\n";
+            Log::instance().write("mivo-connector: stopping\n");
             // A second signal while draining ends the process at once.
             signals.async_wait([](const boost::system::error_code &again, int) {
                 if (!again) {
@@ -128,7 +135,7 @@ int main(int argc, char **argv)
         }
         pool.stop();
         mysql_library_end();
-        std::cerr << "mivo-connector: stopped\n";
+        Log::instance().write("mivo-connector: stopped\n");
         return 0;
     } catch (const std::exception &e) {
         std::cerr << "mivo-connector: " << e.what() << '\n';
