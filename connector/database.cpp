@@ -443,7 +443,8 @@ void StatementRunner::runQuery(std::string_view sql, ResultSink &sink)
         ~Armed() { slot.disarm(); }
     } armed { m_watch };
     m_watch.arm(mysql_thread_id(mysql));
-    if (mysql_real_query(mysql, sql.data(), sql.size()) != 0) {
+    const std::string_view query = faultyQuery(sql, m_error);
+    if (mysql_real_query(mysql, query.data(), query.size()) != 0) {
         fail(mysql, sink);
         return;
     }

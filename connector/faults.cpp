@@ -14,4 +14,14 @@ void injectFault(std::string_view sql, FaultPoint point)
         throw std::runtime_error("injected fault in the middle of an answer");
 }
 
+std::string_view faultyQuery(std::string_view sql, std::string &scratch)
+{
+    constexpr std::string_view kMarker = "/*fault:no-time-limit*/";
+    if (!sql.starts_with(kMarker))
+        return sql;
+    scratch = "SET STATEMENT max_statement_time=0 FOR ";
+    scratch += sql.substr(kMarker.size());
+    return scratch;
+}
+
 } // namespace mivo::connector

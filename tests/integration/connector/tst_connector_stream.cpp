@@ -28,7 +28,7 @@ bool resetPeak(const QString &pid)
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
-// No table needed: 1000 x 1000 rows from a small recursive CTE.
+// No table needed: a million rows from the sequence engine.
 const QByteArray kMillionRows
     = "select seq, concat('name', seq) as name from seq_1_to_1000000 order by seq";
 
