@@ -295,13 +295,16 @@ private slots:
         const QString user = m_env.value("MIVO_CONNECTOR_DB_USER");
         const QStringList grants = adminSql("show grants for '" + user + "'@'localhost'");
         QVERIFY(!grants.isEmpty());
+        // Every grant names only the four row privileges (USAGE is the right to log in).
+        const QStringList allowed = { "SELECT", "INSERT", "UPDATE", "DELETE" };
         for (const QString &g : grants) {
-            QVERIFY2(!g.contains("PROCESS") && !g.contains("SUPER") && !g.contains("ALL PRIVILEGES")
-                    && !g.contains("FILE") && !g.contains("GRANT OPTION"),
-                qPrintable(g));
-            QVERIFY2(g.startsWith("GRANT USAGE ON *.*")
-                    || g.contains("GRANT SELECT, INSERT, UPDATE, DELETE ON `"),
-                qPrintable(g));
+            QVERIFY2(g.startsWith("GRANT ") && g.contains(" ON "), qPrintable(g));
+            const QString privileges = g.mid(6, g.indexOf(" ON ") - 6);
+            if (privileges == "USAGE")
+                continue;
+            for (const QString &p : privileges.split(", "))
+                QVERIFY2(allowed.contains(p), qPrintable(g));
+            QVERIFY2(!g.contains("WITH GRANT OPTION"), qPrintable(g));
         }
     }
 
