@@ -415,17 +415,18 @@ void StatementRunner::run(std::string_view sql, ResultSink &sink)
     }
     struct Cleanup {
         StatementRunner &runner;
+        bool reset;
         ~Cleanup()
         {
             // The next request starts from a fresh session, whatever this one did; the
             // client has its answer by now, so it does not wait for this.
-            runner.m_conn.reset();
+            if (reset)
+                runner.m_conn.reset();
             if (runner.m_out.capacity() > 4 * kPieceBytes) {
                 std::string().swap(runner.m_out);
-                runner.m_out.reserve(kPieceBytes + 4096);
             }
         }
-    } cleanup { *this };
+    } cleanup { *this, mayLeaveSessionState(sql) };
     runQuery(sql, sink);
 }
 

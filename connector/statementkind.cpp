@@ -95,6 +95,11 @@ StatementCheck checkStatement(std::string_view sql)
     return StatementCheck::Accepted;
 }
 
+bool mayLeaveSessionState(std::string_view sql)
+{
+    return sql.find('@') != std::string_view::npos || containsNoCase(sql, "lock");
+}
+
 std::string_view refusalMessage(StatementCheck check)
 {
     switch (check) {

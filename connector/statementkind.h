@@ -16,6 +16,13 @@ enum class StatementCheck { Accepted, RefusedKind, RefusedCatalog };
 // refused too: the process list there shows other operators' statements.
 StatementCheck checkStatement(std::string_view sql);
 
+// Whether an accepted statement may leave state in its session for the next request. With
+// SET, transactions, PREPARE and the like refused, what remains are user variables (every
+// use has an '@': "@x := 1", "into @x") and named locks (GET_LOCK and its kin); a text
+// without '@' and without "lock" in any case leaves nothing. Resetting only after these
+// keeps every request on a clean session without two more round trips each.
+bool mayLeaveSessionState(std::string_view sql);
+
 // The error message of a refusal.
 std::string_view refusalMessage(StatementCheck check);
 
