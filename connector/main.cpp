@@ -13,6 +13,7 @@
 
 #include <mysql.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -74,6 +75,11 @@ int main(int argc, char **argv)
         if (!config.logFile.empty())
             Log::instance().toFile(config.logFile, config.logMaxBytes, config.logFiles);
         std::signal(SIGPIPE, SIG_IGN);
+        // Large blocks (a big row the database client received, a long answer piece) get
+        // their own mappings and go back to the system when freed. glibc would otherwise
+        // raise this threshold after the first such block and keep the memory in its
+        // arenas for good.
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
         // Many idle keep-alive clients need descriptors: take what the hard limit allows.
         rlimit files {};
         if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
