@@ -56,12 +56,6 @@ Watchdog::Slot &Watchdog::addSlot()
     return *m_slots.back();
 }
 
-unsigned long Watchdog::kills() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_kills;
-}
-
 void Watchdog::loop()
 {
     DbConnection conn(m_config, DbConnection::Purpose::Watchdog);
@@ -83,7 +77,6 @@ void Watchdog::loop()
                 continue; // tried again at the next round
             }
             slot.m_killed = true;
-            ++m_kills;
             char line[96];
             const int len = std::snprintf(line, sizeof line,
                 "watchdog: killed the statement of session %lu past its time limit\n",

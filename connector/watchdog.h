@@ -47,8 +47,6 @@ public:
     Watchdog &operator=(const Watchdog &) = delete;
 
     Slot &addSlot();
-    // Statements killed so far (for the log and tests).
-    unsigned long kills() const;
 
     // Past the server's own limit, so the server normally ends a statement first.
     static constexpr std::chrono::seconds kMargin { 2 };
@@ -58,10 +56,9 @@ private:
 
     const Config &m_config;
     std::chrono::seconds m_limit;
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;
-    unsigned long m_kills = 0;
     std::vector<std::unique_ptr<Slot>> m_slots;
     std::thread m_thread;
 };
