@@ -42,6 +42,23 @@ void writePortFile(const std::string &path, unsigned port)
         throw std::runtime_error("cannot write port file " + path);
 }
 
+// Runs the I/O loop until it is stopped. A handler that throws (out of memory while
+// reading a request) ends its own connection, whose handler is gone, not the service.
+void runIo(boost::asio::io_context &ioc)
+{
+    while (true) {
+        try {
+            ioc.run();
+            return;
+        } catch (const std::exception &e) {
+            mivo::connector::Log::instance().write(
+                std::string("io: a connection failed: ") + e.what() + "\n");
+        } catch (...) {
+            mivo::connector::Log::instance().write("io: a connection failed\n");
+        }
+    }
+}
+
 int usage(const char *message)
 {
     std::cerr << "mivo-connector: " << message << "\n\n" << mivo::connector::helpText();
@@ -129,8 +146,8 @@ int main(int argc, char **argv)
 
         std::vector<std::thread> threads;
         for (unsigned i = 1; i < config.ioThreads; ++i)
-            threads.emplace_back([&ioc] { ioc.run(); });
-        ioc.run();
+            threads.emplace_back([&ioc] { runIo(ioc); });
+        runIo(ioc);
         for (auto &t : threads)
             t.join();
         if (!clean) {
