@@ -51,8 +51,11 @@ void runIo(boost::asio::io_context &ioc)
             ioc.run();
             return;
         } catch (const std::exception &e) {
-            mivo::connector::Log::instance().write(
-                std::string("io: a connection failed: ") + e.what() + "\n");
+            char line[256]; // no allocation: the failure may be the lack of memory
+            const int n = std::snprintf(line, sizeof line, "io: a connection failed: %s\n", e.what());
+            if (n > 0)
+                mivo::connector::Log::instance().write(
+                    std::string_view(line, std::min(std::size_t(n), sizeof line - 1)));
         } catch (...) {
             mivo::connector::Log::instance().write("io: a connection failed\n");
         }

@@ -2,6 +2,9 @@
 
 #include "log.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace mivo::connector
 {
 
@@ -10,10 +13,10 @@ namespace
 
 void logFailure(const char *what) noexcept
 {
-    try {
-        Log::instance().write(std::string("worker: request failed: ") + what + "\n");
-    } catch (...) {
-    }
+    char line[256]; // no allocation: the failure may be the lack of memory
+    const int n = std::snprintf(line, sizeof line, "worker: request failed: %s\n", what);
+    if (n > 0)
+        Log::instance().write(std::string_view(line, std::min(std::size_t(n), sizeof line - 1)));
 }
 
 } // namespace
