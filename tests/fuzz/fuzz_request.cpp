@@ -15,17 +15,24 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace http = boost::beast::http;
 using namespace mivo::connector;
 
 namespace
 {
 
+std::string g_scratchDir;
+
 PictureStore &scratchPictures()
 {
     static std::string dir = [] {
         char name[] = "/tmp/mivo-fuzz-request-XXXXXX";
-        return std::string(::mkdtemp(name));
+        g_scratchDir = ::mkdtemp(name);
+        std::atexit([] { std::filesystem::remove_all(g_scratchDir); });
+        return g_scratchDir;
     }();
     static PictureStore store(dir);
     return store;
