@@ -19,9 +19,7 @@ void injectFault(std::string_view sql, FaultPoint point);
 // so only the watchdog can end it.
 std::string_view faultyQuery(std::string_view sql, std::string &scratch);
 #else
-inline void injectFault(std::string_view, FaultPoint)
-{
-}
+inline void injectFault(std::string_view, FaultPoint) { }
 inline std::string_view faultyQuery(std::string_view sql, std::string &)
 {
     return sql;

@@ -21,7 +21,8 @@ void Log::toFile(const std::string &path, std::size_t maxBytes, unsigned keep)
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
     if (fd < 0)
         throw std::runtime_error("cannot open log file " + path);
-    struct stat st {};
+    struct stat st {
+    };
     ::fstat(fd, &st);
     std::lock_guard lock(m_mutex);
     if (m_fd != 2)

@@ -52,7 +52,8 @@ void runIo(boost::asio::io_context &ioc)
             return;
         } catch (const std::exception &e) {
             char line[256]; // no allocation: the failure may be the lack of memory
-            const int n = std::snprintf(line, sizeof line, "io: a connection failed: %s\n", e.what());
+            const int n
+                = std::snprintf(line, sizeof line, "io: a connection failed: %s\n", e.what());
             if (n > 0)
                 mivo::connector::Log::instance().write(
                     std::string_view(line, std::min(std::size_t(n), sizeof line - 1)));

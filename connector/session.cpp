@@ -239,7 +239,8 @@ bool Session::tokenAccepted(std::string_view target)
             "wrong or missing token from %s (more in this minute are not logged)\n",
             m_address.c_str());
         if (n > 0)
-            Log::instance().write(std::string_view(line, std::min(std::size_t(n), sizeof line - 1)));
+            Log::instance().write(
+                std::string_view(line, std::min(std::size_t(n), sizeof line - 1)));
     }
     respond(401, kJson, kUnauthorized, true);
     return false;
@@ -319,9 +320,10 @@ void Session::respond(unsigned status, std::string_view type, std::string_view b
     std::array<net::const_buffer, 2> bufs { net::buffer(m_head.data(), headLen),
         net::buffer(body.data(), body.size()) };
     m_stream.expires_after(std::chrono::seconds(m_config.writeTimeoutS));
-    net::async_write(m_stream, bufs,
-        [self = shared_from_this(), end, close](
-            beast::error_code ec, std::size_t) { self->finished(ec, end, close); });
+    net::async_write(
+        m_stream, bufs, [self = shared_from_this(), end, close](beast::error_code ec, std::size_t) {
+            self->finished(ec, end, close);
+        });
 }
 
 // The answer is out (or failed): log, then read the next request or end.
@@ -460,8 +462,8 @@ void Session::writeNext()
         std::array<net::const_buffer, 2> bufs { net::buffer(m_head.data(), headLen),
             net::buffer(*piece) };
         m_stream.expires_after(std::chrono::seconds(m_config.writeTimeoutS));
-        return net::async_write(m_stream, bufs,
-            [self = shared_from_this(), end](beast::error_code ec, std::size_t) {
+        return net::async_write(
+            m_stream, bufs, [self = shared_from_this(), end](beast::error_code ec, std::size_t) {
                 {
                     std::lock_guard lock(self->m_mutex);
                     self->m_pendingBytes = 0;
@@ -483,8 +485,9 @@ void Session::writeNext()
     }
     int n = std::snprintf(m_chunkHead.data(), m_chunkHead.size(), "%zx\r\n", piece->size());
     const std::size_t chunkHeadLen = framed && !piece->empty() ? std::size_t(n) : 0;
-    const std::string_view trailer = !framed ? "" : last ? (piece->empty() ? "0\r\n\r\n" : "\r\n0\r\n\r\n")
-                                                         : (piece->empty() ? "" : "\r\n");
+    const std::string_view trailer = !framed ? ""
+        : last                               ? (piece->empty() ? "0\r\n\r\n" : "\r\n0\r\n\r\n")
+                                             : (piece->empty() ? "" : "\r\n");
     std::array<net::const_buffer, 4> bufs { net::buffer(m_head.data(), headLen),
         net::buffer(m_chunkHead.data(), chunkHeadLen), net::buffer(*piece),
         net::buffer(trailer.data(), trailer.size()) };
@@ -502,7 +505,8 @@ void Session::writeNext()
                     std::string done = std::move(self->m_pieces.front());
                     self->m_pieces.pop_front();
                     self->m_pendingBytes -= done.size();
-                    if (self->m_spare.size() < 2 && done.capacity() <= 4 * StatementRunner::kPieceBytes) {
+                    if (self->m_spare.size() < 2
+                        && done.capacity() <= 4 * StatementRunner::kPieceBytes) {
                         done.clear();
                         self->m_spare.push_back(std::move(done));
                     }
@@ -677,7 +681,8 @@ void Session::logLine(const char *note)
         static_cast<int>(verb.size()), verb.data(), static_cast<int>(m_logPathLen),
         m_logPath.data(), m_status, ms, note ? " " : "", note ? note : "");
     if (n > 0)
-        Log::instance().write(std::string_view(line, std::min<std::size_t>(std::size_t(n), sizeof line - 1)));
+        Log::instance().write(
+            std::string_view(line, std::min<std::size_t>(std::size_t(n), sizeof line - 1)));
 }
 
 } // namespace mivo::connector

@@ -46,7 +46,8 @@ TokenGuard::Failure TokenGuard::failed(const std::string &address, Clock::time_p
 
 void TokenGuard::forgetOld(Clock::time_point now)
 {
-    std::erase_if(m_entries, [now](const auto &kv) { return now - kv.second.minuteStart >= kMinute; });
+    std::erase_if(
+        m_entries, [now](const auto &kv) { return now - kv.second.minuteStart >= kMinute; });
     if (m_entries.size() >= kMaxEntries)
         m_entries.clear(); // a flood from many addresses: start counting again
 }

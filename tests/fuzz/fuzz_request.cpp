@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } else if (path == "/v1/desktop/image") {
         auto type = req[http::field::content_type];
         std::vector<MultipartPart> parts;
-        const UploadAnswer answer = acceptUpload(std::string_view(type.data(), type.size()),
-            req.body(), 4096, scratchPictures(), parts);
+        const UploadAnswer answer = acceptUpload(
+            std::string_view(type.data(), type.size()), req.body(), 4096, scratchPictures(), parts);
         if (answer.status != 200 && answer.status != 400 && answer.status != 413
             && answer.status != 500)
             std::abort();

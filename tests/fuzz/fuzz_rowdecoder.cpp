@@ -14,10 +14,11 @@ using namespace mivo;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const QList<FieldDef> fields = { { QStringLiteral("id"), FieldKind::Text, 36, true },
-        { QStringLiteral("name"), FieldKind::Text, 100 }, { QStringLiteral("notes"), FieldKind::Memo },
-        { QStringLiteral("qty"), FieldKind::Integer }, { QStringLiteral("price"), FieldKind::Float },
-        { QStringLiteral("total"), FieldKind::Currency }, { QStringLiteral("closed"), FieldKind::Date },
-        { QStringLiteral("opens"), FieldKind::Time },
+        { QStringLiteral("name"), FieldKind::Text, 100 },
+        { QStringLiteral("notes"), FieldKind::Memo }, { QStringLiteral("qty"), FieldKind::Integer },
+        { QStringLiteral("price"), FieldKind::Float },
+        { QStringLiteral("total"), FieldKind::Currency },
+        { QStringLiteral("closed"), FieldKind::Date }, { QStringLiteral("opens"), FieldKind::Time },
         { QStringLiteral("DATAHORA"), FieldKind::DateTime },
         { QStringLiteral("expiration"), FieldKind::Date } };
     // Exactly the padding the decoder may read, so ASan sees a read beyond it.

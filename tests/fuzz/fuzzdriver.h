@@ -28,7 +28,8 @@ int main(int argc, char **argv)
         if (std::filesystem::is_directory(p)) {
             for (const auto &e : std::filesystem::directory_iterator(p)) {
                 std::ifstream in(e.path(), std::ios::binary);
-                corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                corpus.emplace_back(
+                    std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             }
         } else {
             seconds = std::atof(argv[i]);
@@ -40,7 +41,8 @@ int main(int argc, char **argv)
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::size_t runs = 0;
     while (std::chrono::steady_clock::now() < end) {
-        std::string s = corpus.empty() || rng() % 8 == 0 ? std::string() : corpus[rng() % corpus.size()];
+        std::string s
+            = corpus.empty() || rng() % 8 == 0 ? std::string() : corpus[rng() % corpus.size()];
         const std::size_t edits = 1 + rng() % 8;
         for (std::size_t k = 0; k < edits; ++k) {
             const std::size_t at = s.empty() ? 0 : rng() % (s.size() + 1);

@@ -93,7 +93,8 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(out), escape);
         // Read back, upper- or lower-case, as JSON spells the first unit.
         char16_t unit = 0;
-        QVERIFY(mivo::jsonescape::readUnitEscape(escape.toUpper().replace("\\U", "\\u").toStdString(), unit));
+        QVERIFY(mivo::jsonescape::readUnitEscape(
+            escape.toUpper().replace("\\U", "\\u").toStdString(), unit));
         QCOMPARE(uint(unit), codePoint < 0x10000 ? codePoint : 0xD83Du);
     }
 

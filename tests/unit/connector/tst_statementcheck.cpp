@@ -63,7 +63,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("sql");
         QTest::addColumn<bool>("reset");
-        QTest::newRow("plain select") << QByteArray("select name from user where id = 'x'") << false;
+        QTest::newRow("plain select")
+            << QByteArray("select name from user where id = 'x'") << false;
         QTest::newRow("insert") << QByteArray("insert into cities values ('a','b','c')") << false;
         QTest::newRow("user variable") << QByteArray("select @n := count(*) from user") << true;
         QTest::newRow("into variable") << QByteArray("select 1 into @x") << true;

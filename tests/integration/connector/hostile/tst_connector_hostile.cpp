@@ -126,7 +126,8 @@ private:
             + "\nlog_max_bytes=4096\nlog_files=2\n";
         const QString config = writeConfig(extra);
         m_connector.setStandardErrorFile(m_dir.filePath("stderr.log"));
-        m_connector.start(qEnvironmentVariable("MIVO_CONNECTOR_FAULTS_BIN"), { "--config", config });
+        m_connector.start(
+            qEnvironmentVariable("MIVO_CONNECTOR_FAULTS_BIN"), { "--config", config });
         if (!m_connector.waitForStarted() || !m_connector.waitForReadyRead(10000))
             return false;
         const QByteArray line = m_connector.readLine().trimmed();
@@ -197,8 +198,8 @@ private slots:
         QTest::newRow("xa start") << QByteArray("xa start 'hostile'");
         QTest::newRow("begin") << QByteArray("begin");
         QTest::newRow("start transaction") << QByteArray("  START TRANSACTION");
-        QTest::newRow("set statement") << QByteArray(
-            "SET STATEMENT max_statement_time=0 FOR select sleep(75)");
+        QTest::newRow("set statement")
+            << QByteArray("SET STATEMENT max_statement_time=0 FOR select sleep(75)");
         QTest::newRow("show processlist") << QByteArray("show processlist");
         QTest::newRow("show grants") << QByteArray("show grants");
         QTest::newRow("kill query") << QByteArray("KILL QUERY 1");
@@ -215,7 +216,8 @@ private slots:
         QTest::newRow("with") << QByteArray("with t as (select 1) select * from t");
         QTest::newRow("parenthesised") << QByteArray("(select 1)");
         QTest::newRow("call") << QByteArray("call nothing()");
-        QTest::newRow("load data") << QByteArray("load data local infile '/etc/passwd' into table cities");
+        QTest::newRow("load data")
+            << QByteArray("load data local infile '/etc/passwd' into table cities");
         QTest::newRow("unclosed comment") << QByteArray("/* select 1");
         QTest::newRow("empty") << QByteArray("");
     }
@@ -227,7 +229,8 @@ private slots:
         t.start();
         Reply r = statement(sql);
         QCOMPARE(r.status, 200L);
-        QVERIFY2(r.body.startsWith("{\"desktopStatus\":\"ERROR\",\"message\":\"statement refused: "),
+        QVERIFY2(
+            r.body.startsWith("{\"desktopStatus\":\"ERROR\",\"message\":\"statement refused: "),
             r.body.constData());
     }
 
@@ -237,14 +240,15 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::newRow("select") << QByteArray("select 1 as a") << QByteArray("[{\"a\":1}]");
         QTest::newRow("upper case after comments")
-            << QByteArray("-- note\n/* why */ # more\n\tSELECT 2 as a") << QByteArray("[{\"a\":2}]");
+            << QByteArray("-- note\n/* why */ # more\n\tSELECT 2 as a")
+            << QByteArray("[{\"a\":2}]");
         QTest::newRow("update") << QByteArray("update cities set name = name where id = 'none'")
                                 << QByteArray("[]");
         QTest::newRow("delete") << QByteArray("delete from cities where id = 'none'")
                                 << QByteArray("[]");
-        QTest::newRow("insert ignore nothing")
-            << QByteArray("insert into cities (id, name, cep) select id, name, cep from cities where 1 = 0")
-            << QByteArray("[]");
+        QTest::newRow("insert ignore nothing") << QByteArray(
+            "insert into cities (id, name, cep) select id, name, cep from cities where 1 = 0")
+                                               << QByteArray("[]");
     }
 
     void acceptedKinds()
@@ -382,13 +386,15 @@ private slots:
     // Probe 6: a cell past the limit is an error, not a giant answer.
     void oversizedCellIsRefused()
     {
-        Reply r = statement("select repeat('x', " + QByteArray::number(kMaxCellBytes + 1) + ") as v");
+        Reply r
+            = statement("select repeat('x', " + QByteArray::number(kMaxCellBytes + 1) + ") as v");
         QCOMPARE(r.status, 200L);
-        QVERIFY2(r.body.startsWith("{\"desktopStatus\":\"ERROR\",\"message\":\"answer cell too large"),
+        QVERIFY2(
+            r.body.startsWith("{\"desktopStatus\":\"ERROR\",\"message\":\"answer cell too large"),
             r.body.constData());
-        QCOMPARE(statement("select length(repeat('x', " + QByteArray::number(kMaxCellBytes)
-                     + ")) as n")
-                     .body,
+        QCOMPARE(
+            statement("select length(repeat('x', " + QByteArray::number(kMaxCellBytes) + ")) as n")
+                .body,
             "[{\"n\":" + QByteArray::number(kMaxCellBytes) + "}]");
         QVERIFY(alive());
     }
@@ -424,7 +430,8 @@ private slots:
         RawClient c;
         QVERIFY(c.connect(m_port));
         QVERIFY(c.send("POST /v1/desktop?token=" + m_env.value("MIVO_TOKEN").toUtf8()
-            + " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nselect 1\r\n0\r\n\r\n"));
+            + " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nselect "
+              "1\r\n0\r\n\r\n"));
         QCOMPARE(statusLine(c.readAll(5000)), QByteArray("HTTP/1.1 400 Bad Request"));
     }
 
@@ -499,8 +506,7 @@ private slots:
         const auto portFree = [](quint16 port) {
             QProcess sh;
             sh.start("bash",
-                { "-c",
-                    "MIVO_ROOT=\"$1\"; . \"$1/scripts/lib/stacklib.sh\"; port_free \"$2\"", "-",
+                { "-c", "MIVO_ROOT=\"$1\"; . \"$1/scripts/lib/stacklib.sh\"; port_free \"$2\"", "-",
                     qEnvironmentVariable("MIVO_SOURCE_DIR"), QString::number(port) });
             return sh.waitForFinished(10000) && sh.exitCode() == 0;
         };
