@@ -118,7 +118,7 @@ private:
     {
         const QByteArray extra = "listen_port=0\nport_file=" + m_dir.filePath("port").toUtf8()
             + "\nworkers=" + QByteArray::number(kWorkers) + "\nqueue_limit=4\n"
-            + "statement_timeout_s=1\nwrite_timeout_s=2\nanswer_buffer_bytes=65536\n"
+            + "statement_timeout_s=3\nwrite_timeout_s=2\nanswer_buffer_bytes=65536\n"
             + "max_cell_bytes=" + QByteArray::number(kMaxCellBytes) + "\n"
             + "max_connections=" + QByteArray::number(kMaxConnections) + "\n"
             + "token_failures_per_minute=" + QByteArray::number(kWrongTokenLimit) + "\n"
@@ -271,7 +271,7 @@ private slots:
                 "@@max_statement_time as limit_s, @@autocommit as ac, "
                 "@@time_zone = @@global.time_zone as tz");
             QCOMPARE(r.body,
-                QByteArray("[{\"clean\":1,\"nbe\":1,\"limit_s\":1.000000,\"ac\":1,\"tz\":1}]"));
+                QByteArray("[{\"clean\":1,\"nbe\":1,\"limit_s\":3.000000,\"ac\":1,\"tz\":1}]"));
         }
         // The client's quote doubling stays exact: a backslash is a plain character.
         QCOMPARE(statement("select 'a\\' as v, 'it''s' as w").body,
@@ -378,8 +378,13 @@ private slots:
         Reply r = statement("select 5 as five");
         QCOMPARE(r.code, CURLE_OK);
         QCOMPARE(r.body, QByteArray("[{\"five\":5}]"));
-        QVERIFY(log().contains("write failed") || log().contains("client gone")
-            || log().contains("answer not completed"));
+        // The write time-out (2 s) ended them, before the time limit (3 s) could. (Wait
+        // for the last one before reading: reading would let it go on.)
+        QTest::qWait(3000);
+        for (auto &c : stalled)
+            QVERIFY(c->closedByServer(10000));
+        QVERIFY2(log().contains("POST /v1/desktop 200") && log().contains("write failed"),
+            log().constData());
         QVERIFY(alive());
     }
 
