@@ -134,24 +134,6 @@ MYSQL *DbConnection::get(std::string &error)
     return open(error) ? m_mysql : nullptr;
 }
 
-bool DbConnection::ping(std::string &error)
-{
-    MYSQL *m = get(error);
-    if (!m)
-        return false;
-    if (mysql_ping(m) == 0)
-        return true;
-    error = mysql_error(m);
-    drop();
-    if (!get(error))
-        return false;
-    if (mysql_ping(m_mysql) == 0)
-        return true;
-    error = mysql_error(m_mysql);
-    drop();
-    return false;
-}
-
 StatementRunner::StatementRunner(const Config &config, Watchdog::Slot &watch)
     : m_config(config)
     , m_conn(config)

@@ -31,8 +31,6 @@ public:
     // An open connection, or null with the reason in `error`. A connection the server
     // has closed while idle is replaced first, so a restart costs no failed statement.
     MYSQL *get(std::string &error);
-    // Round trip to the server (reconnecting once when needed).
-    bool ping(std::string &error);
     // Forgets the connection; the next get() opens a new one.
     void drop();
     // Back to a fresh session (user variables, locks, transaction and settings a
