@@ -6,7 +6,7 @@ set -euo pipefail
 ROOT=${MIVO_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 BUILD=${MIVO_BUILD:-${MIVO_BUILD_DIR:-$ROOT/build}}
 
-BENCHES=(decode connector scale lookup)
+BENCHES=(decode connector memory scale lookup)
 
 need() {
   [ -x "$1" ] || { echo "bench: $1 is not built (run ./mivo build)" >&2; exit 1; }
@@ -30,6 +30,14 @@ run_connector() {
   bench_stack_up
   bench_machine_note
   "$BUILD/bench/connector/mivo-bench-connector" "$BENCH_STACK" "$@"
+}
+
+# memory [--cell-mb N] [--connections N] [--compare URL PID]: the connector's resident
+# memory around huge cells, sixteen of them at once and 2,000 idle connections with bodies
+run_memory() {
+  bench_stack_up
+  bench_machine_note
+  python3 "$ROOT/bench/connector/memory.py" "$BENCH_STACK" "$@"
 }
 
 # scale [--runs N]: server time and plan of every statement against the large tables, then

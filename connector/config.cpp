@@ -127,8 +127,24 @@ Config parseConfig(std::string_view text, const std::string &baseDir)
             c.ioThreads = static_cast<unsigned>(number(v, lineNo, key, 256));
         else if (key == "read_timeout_s")
             c.readTimeoutS = static_cast<unsigned>(number(v, lineNo, key, 86400));
+        else if (key == "write_timeout_s")
+            c.writeTimeoutS = static_cast<unsigned>(number(v, lineNo, key, 86400));
+        else if (key == "answer_buffer_bytes")
+            c.answerBufferBytes = number(v, lineNo, key, std::uint64_t(1) << 32);
+        else if (key == "max_cell_bytes")
+            c.maxCellBytes = number(v, lineNo, key, std::uint64_t(1) << 32);
+        else if (key == "max_connections")
+            c.maxConnections = static_cast<unsigned>(number(v, lineNo, key, 1u << 20));
+        else if (key == "token_failures_per_minute")
+            c.tokenFailuresPerMinute = static_cast<unsigned>(number(v, lineNo, key, u32));
         else if (key == "log_requests")
             c.logRequests = flag(v, lineNo, key);
+        else if (key == "log_file")
+            c.logFile = resolve(baseDir, v);
+        else if (key == "log_max_bytes")
+            c.logMaxBytes = number(v, lineNo, key, std::uint64_t(1) << 40);
+        else if (key == "log_files")
+            c.logFiles = static_cast<unsigned>(number(v, lineNo, key, 100));
         else
             fail(lineNo, "unknown key '" + std::string(key) + "'");
     }
@@ -148,8 +164,15 @@ Config parseConfig(std::string_view text, const std::string &baseDir)
         throw std::runtime_error("config: picture_dir is required");
     if (c.workers == 0 || c.ioThreads == 0 || c.queueLimit == 0)
         throw std::runtime_error("config: workers, io_threads and queue_limit must be at least 1");
-    if (c.readTimeoutS == 0)
-        throw std::runtime_error("config: read_timeout_s must be at least 1");
+    if (c.readTimeoutS == 0 || c.writeTimeoutS == 0)
+        throw std::runtime_error("config: read_timeout_s and write_timeout_s must be at least 1");
+    if (c.maxConnections == 0 || c.tokenFailuresPerMinute == 0)
+        throw std::runtime_error(
+            "config: max_connections and token_failures_per_minute must be at least 1");
+    if (c.answerBufferBytes < 64 * 1024)
+        throw std::runtime_error("config: answer_buffer_bytes must be at least 65536");
+    if (!c.logFile.empty() && c.logMaxBytes < 4096)
+        throw std::runtime_error("config: log_max_bytes must be at least 4096");
     return c;
 }
 
@@ -196,8 +219,20 @@ names are taken from the config file's folder.
   max_image_bytes=10485760   largest picture upload; beyond it: 413
   statement_timeout_s=60     max_statement_time of each statement; 0 = none
   io_threads=2               threads doing network I/O
-  read_timeout_s=30          time allowed to receive a request or send a reply
-  log_requests=true          one stderr line per request (method, path, status, ms)
+  read_timeout_s=30          time allowed to receive a request
+  write_timeout_s=10         time allowed to send each piece of an answer; a client
+                             that stops reading loses its connection
+  answer_buffer_bytes=1048576  answer bytes waiting for a slow client before the
+                             statement's worker waits too
+  max_cell_bytes=1048576     largest value of one answer cell; beyond it the
+                             statement fails with an error object
+  max_connections=1000       open client connections; beyond it new ones get 503
+  token_failures_per_minute=30  wrong tokens from one address in a minute before
+                             its token requests get 429 for the rest of the minute
+  log_requests=true          one log line per request (method, path, status, ms)
+  log_file=                  log to this file instead of stderr, rotated by size
+  log_max_bytes=10485760     size at which log_file is rotated
+  log_files=5                rotated files kept (log_file.1 .. log_file.N)
 
 On start it prints "listening on ADDR:PORT". SIGTERM or SIGINT stops accepting,
 finishes the requests in flight and exits 0; a second signal exits at once (1).

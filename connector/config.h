@@ -27,7 +27,15 @@ struct Config final {
     unsigned statementTimeoutS = 60;
     unsigned ioThreads = 2;
     unsigned readTimeoutS = 30;
+    unsigned writeTimeoutS = 10;
+    std::size_t answerBufferBytes = 1u << 20;
+    std::size_t maxCellBytes = 1u << 20;
+    unsigned maxConnections = 1000;
+    unsigned tokenFailuresPerMinute = 30;
     bool logRequests = true;
+    std::string logFile;
+    std::size_t logMaxBytes = 10u << 20;
+    unsigned logFiles = 5;
 };
 
 // Parses the config text; relative file names (token_file, db_password_file) are taken

@@ -1,5 +1,10 @@
 #include "database.h"
 
+#include "faults.h"
+#include "statementkind.h"
+
+#include <mivo/jsonescape.h>
+
 #include <errmsg.h>
 #include <mysqld_error.h>
 
@@ -11,8 +16,9 @@
 namespace mivo::connector
 {
 
-DbConnection::DbConnection(const Config &config)
-    : config_(config)
+DbConnection::DbConnection(const Config &config, Purpose purpose)
+    : m_config(config)
+    , m_purpose(purpose)
 {
 }
 
@@ -23,9 +29,9 @@ DbConnection::~DbConnection()
 
 void DbConnection::drop()
 {
-    if (mysql_) {
-        mysql_close(mysql_);
-        mysql_ = nullptr;
+    if (m_mysql) {
+        mysql_close(m_mysql);
+        m_mysql = nullptr;
     }
 }
 
@@ -40,94 +46,103 @@ bool DbConnection::isLost(unsigned error)
 bool DbConnection::open(std::string &error)
 {
     drop();
-    mysql_ = mysql_init(nullptr);
-    if (!mysql_) {
+    m_mysql = mysql_init(nullptr);
+    if (!m_mysql) {
         error = "out of memory";
         return false;
     }
     unsigned connectTimeout = 5;
-    unsigned readTimeout = config_.statementTimeoutS ? config_.statementTimeoutS + 60 : 0;
+    unsigned readTimeout = m_config.statementTimeoutS ? m_config.statementTimeoutS + 60 : 0;
+    unsigned writeTimeout = 0;
+    if (m_purpose == Purpose::Health) {
+        connectTimeout = readTimeout = writeTimeout = 1;
+    } else if (m_purpose == Purpose::Watchdog) {
+        connectTimeout = 2;
+        readTimeout = writeTimeout = 5;
+    }
     unsigned localInfile = 0; // a posted LOAD DATA LOCAL must never read our files
     my_bool reconnect = 0; // we reconnect ourselves, between statements only
-    mysql_options(mysql_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    mysql_options(mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_options(m_mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     if (readTimeout)
-        mysql_options(mysql_, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
-    mysql_options(mysql_, MYSQL_OPT_LOCAL_INFILE, &localInfile);
-    mysql_options(mysql_, MYSQL_OPT_RECONNECT, &reconnect);
+        mysql_options(m_mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    if (writeTimeout)
+        mysql_options(m_mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+    mysql_options(m_mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
+    mysql_options(m_mysql, MYSQL_OPT_RECONNECT, &reconnect);
 
-    const bool viaSocket = !config_.dbSocket.empty();
+    const bool viaSocket = !m_config.dbSocket.empty();
     // No CLIENT_MULTI_STATEMENTS: a body holds one statement and nothing more runs.
-    if (!mysql_real_connect(mysql_, viaSocket ? "localhost" : config_.dbHost.c_str(),
-            config_.dbUser.c_str(), config_.dbPassword.c_str(), config_.dbName.c_str(),
-            viaSocket ? 0 : config_.dbPort, viaSocket ? config_.dbSocket.c_str() : nullptr, 0)) {
-        error = mysql_error(mysql_);
+    if (!mysql_real_connect(m_mysql, viaSocket ? "localhost" : m_config.dbHost.c_str(),
+            m_config.dbUser.c_str(), m_config.dbPassword.c_str(), m_config.dbName.c_str(),
+            viaSocket ? 0 : m_config.dbPort, viaSocket ? m_config.dbSocket.c_str() : nullptr, 0)) {
+        error = mysql_error(m_mysql);
         drop();
         return false;
     }
-    char init[160];
-    std::snprintf(init, sizeof init,
-        "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'), "
-        "max_statement_time = %u",
-        config_.statementTimeoutS);
-    if (mysql_real_query(mysql_, init, std::strlen(init)) != 0) {
-        error = mysql_error(mysql_);
+    if (m_purpose == Purpose::Statements && !applySettings(error)) {
         drop();
         return false;
     }
     return true;
 }
 
+bool DbConnection::applySettings(std::string &error)
+{
+    // After a reset the session variables are the server's defaults again, so the one
+    // added mode and the time limit are set on top of them every time.
+    char init[160];
+    const int n = std::snprintf(init, sizeof init,
+        "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'), "
+        "max_statement_time = %u",
+        m_config.statementTimeoutS);
+    if (mysql_real_query(m_mysql, init, static_cast<unsigned long>(n)) != 0) {
+        error = mysql_error(m_mysql);
+        return false;
+    }
+    return true;
+}
+
+void DbConnection::reset()
+{
+    if (!m_mysql)
+        return;
+    std::string error;
+    if (mysql_reset_connection(m_mysql) != 0 || !applySettings(error))
+        drop();
+}
+
 bool DbConnection::idleClosedByServer() const
 {
     // An idle connection has nothing to read; readable means EOF or a farewell packet.
     pollfd p {};
-    p.fd = static_cast<int>(mysql_get_socket(mysql_));
+    p.fd = static_cast<int>(mysql_get_socket(m_mysql));
     p.events = POLLIN | POLLRDHUP;
     return ::poll(&p, 1, 0) != 0;
 }
 
 MYSQL *DbConnection::get(std::string &error)
 {
-    if (mysql_ && !idleClosedByServer())
-        return mysql_;
+    if (m_mysql && !idleClosedByServer())
+        return m_mysql;
     if (open(error))
-        return mysql_;
+        return m_mysql;
+    if (m_purpose != Purpose::Statements)
+        return nullptr; // must answer within its own time-outs
     // One more try for the connect only (a server just coming back).
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return open(error) ? mysql_ : nullptr;
+    return open(error) ? m_mysql : nullptr;
 }
 
-bool DbConnection::ping(std::string &error)
-{
-    MYSQL *m = get(error);
-    if (!m)
-        return false;
-    if (mysql_ping(m) == 0)
-        return true;
-    error = mysql_error(m);
-    drop();
-    if (!get(error))
-        return false;
-    if (mysql_ping(mysql_) == 0)
-        return true;
-    error = mysql_error(mysql_);
-    drop();
-    return false;
-}
-
-StatementRunner::StatementRunner(const Config &config)
-    : conn_(config)
-    , cell_(std::string())
-    , serializer_(nlohmann::detail::output_adapter<char, std::string>(escaped_), ' ',
+StatementRunner::StatementRunner(const Config &config, Watchdog::Slot &watch)
+    : m_config(config)
+    , m_conn(config)
+    , m_watch(watch)
+    , m_cell(std::string())
+    , m_serializer(nlohmann::detail::output_adapter<char, std::string>(m_escaped), ' ',
           nlohmann::json::error_handler_t::replace)
 {
-    out_.reserve(kPieceBytes + 4096);
-}
-
-bool StatementRunner::healthy()
-{
-    return conn_.ping(error_);
+    m_out.reserve(kPieceBytes + 4096);
 }
 
 void StatementRunner::appendString(std::string_view s, std::string &out)
@@ -136,7 +151,6 @@ void StatementRunner::appendString(std::string_view s, std::string &out)
     // written \u00e3 here, byte for byte as nlohmann writes them: its escaper took a third
     // of the time of a million customers. Anything else (control characters, quotes,
     // longer sequences, invalid UTF-8) goes through nlohmann.
-    static constexpr char hex[] = "0123456789abcdef";
     const std::size_t start = out.size();
     out += '"';
     auto p = reinterpret_cast<const unsigned char *>(s.data());
@@ -150,17 +164,15 @@ void StatementRunner::appendString(std::string_view s, std::string &out)
             break;
         if (*p >= 0xC2 && *p <= 0xDF && p + 1 < end && (p[1] & 0xC0) == 0x80) {
             const unsigned cp = (unsigned(*p & 0x1F) << 6) | unsigned(p[1] & 0x3F);
-            const char escape[6]
-                = { '\\', 'u', '0', hex[cp >> 8], hex[(cp >> 4) & 15], hex[cp & 15] };
-            out.append(escape, 6);
+            jsonescape::appendUnitEscape(static_cast<char16_t>(cp), out);
             p += 2;
             continue;
         }
         out.resize(start);
-        cell_.get_ref<std::string &>().assign(s);
-        escaped_.clear();
-        serializer_.dump(cell_, false, true, 0);
-        out.append(escaped_);
+        m_cell.get_ref<std::string &>().assign(s);
+        m_escaped.clear();
+        m_serializer.dump(m_cell, false, true, 0);
+        out.append(m_escaped);
         return;
     }
     out += '"';
@@ -177,14 +189,14 @@ void StatementRunner::prepareColumns(MYSQL_RES *res)
 {
     const unsigned n = mysql_num_fields(res);
     MYSQL_FIELD *fields = mysql_fetch_fields(res);
-    keys_.clear();
-    keyEnd_.clear();
-    kinds_.clear();
+    m_keys.clear();
+    m_keyEnd.clear();
+    m_kinds.clear();
     for (unsigned i = 0; i < n; ++i) {
-        keys_ += i == 0 ? '{' : ',';
-        appendString(std::string_view(fields[i].name, fields[i].name_length), keys_);
-        keys_ += ':';
-        keyEnd_.push_back(static_cast<std::uint32_t>(keys_.size()));
+        m_keys += i == 0 ? '{' : ',';
+        appendString(std::string_view(fields[i].name, fields[i].name_length), m_keys);
+        m_keys += ':';
+        m_keyEnd.push_back(static_cast<std::uint32_t>(m_keys.size()));
         Kind k = Kind::Text;
         switch (fields[i].type) {
         case MYSQL_TYPE_TINY:
@@ -216,7 +228,7 @@ void StatementRunner::prepareColumns(MYSQL_RES *res)
         default:
             break;
         }
-        kinds_.push_back(k);
+        m_kinds.push_back(k);
     }
 }
 
@@ -288,17 +300,17 @@ std::string_view wholeSeconds(std::string_view v)
 
 void StatementRunner::appendRow(MYSQL_ROW row, const unsigned long *lengths, std::string &out)
 {
-    std::string_view keys(keys_);
+    std::string_view keys(m_keys);
     std::uint32_t from = 0;
-    for (std::size_t i = 0; i < kinds_.size(); ++i) {
-        out.append(keys.substr(from, keyEnd_[i] - from));
-        from = keyEnd_[i];
+    for (std::size_t i = 0; i < m_kinds.size(); ++i) {
+        out.append(keys.substr(from, m_keyEnd[i] - from));
+        from = m_keyEnd[i];
         if (!row[i]) {
             out.append("null");
             continue;
         }
         std::string_view v(row[i], lengths[i]);
-        switch (kinds_[i]) {
+        switch (m_kinds[i]) {
         case Kind::Number:
             // ZEROFILL and YEAR give "00042" or "0000", which JSON does not take bare.
             if (isJsonNumber(v))
@@ -355,75 +367,138 @@ void StatementRunner::drainResults(MYSQL *mysql)
 
 void StatementRunner::fail(MYSQL *mysql, ResultSink &sink)
 {
-    out_.clear();
-    appendError(mysql_error(mysql), out_);
+    m_out.clear();
+    appendError(mysql_error(mysql), m_out);
     if (DbConnection::isLost(mysql_errno(mysql)))
-        conn_.drop();
-    sink.sendLast(out_);
+        m_conn.drop();
+    sink.sendLast(m_out);
+}
+
+bool StatementRunner::cellTooLarge(const unsigned long *lengths, std::string &message) const
+{
+    for (std::size_t i = 0; i < m_kinds.size(); ++i)
+        if (lengths[i] > m_config.maxCellBytes) {
+            message = "answer cell too large: " + std::to_string(lengths[i])
+                + " bytes in one value, at most " + std::to_string(m_config.maxCellBytes)
+                + " (max_cell_bytes)";
+            return true;
+        }
+    return false;
 }
 
 void StatementRunner::run(std::string_view sql, ResultSink &sink)
 {
-    out_.clear();
-    MYSQL *mysql = conn_.get(error_);
-    if (!mysql) {
-        appendError(error_, out_);
-        sink.sendLast(out_);
+    m_out.clear();
+    const StatementCheck check = checkStatement(sql);
+    if (check != StatementCheck::Accepted) {
+        appendError(refusalMessage(check), m_out);
+        sink.sendLast(m_out);
         return;
     }
-    if (mysql_real_query(mysql, sql.data(), sql.size()) != 0) {
+    struct Cleanup {
+        StatementRunner &runner;
+        bool reset;
+        ~Cleanup()
+        {
+            // The next request starts from a fresh session, whatever this one did; the
+            // client has its answer by now, so it does not wait for this.
+            if (reset)
+                runner.m_conn.reset();
+            if (runner.m_out.capacity() > 4 * kPieceBytes) {
+                std::string().swap(runner.m_out);
+            }
+        }
+    } cleanup { *this, mayLeaveSessionState(sql) };
+    runQuery(sql, sink);
+}
+
+void StatementRunner::runQuery(std::string_view sql, ResultSink &sink)
+{
+    MYSQL *mysql = m_conn.get(m_error);
+    if (!mysql) {
+        appendError(m_error, m_out);
+        sink.sendLast(m_out);
+        return;
+    }
+    injectFault(sql, FaultPoint::BeforeQuery);
+    struct Armed {
+        Watchdog::Slot &slot;
+        ~Armed() { slot.disarm(); }
+    } armed { m_watch };
+    m_watch.arm(mysql_thread_id(mysql));
+    const std::string_view query = faultyQuery(sql, m_error);
+    if (mysql_real_query(mysql, query.data(), query.size()) != 0) {
         fail(mysql, sink);
         return;
     }
     if (mysql_field_count(mysql) == 0) {
         drainResults(mysql);
-        out_.assign("[]");
-        sink.sendLast(out_);
+        m_out.assign("[]");
+        sink.sendLast(m_out);
         return;
     }
-    MYSQL_RES *res = mysql_use_result(mysql);
-    if (!res) {
+    struct Result {
+        MYSQL_RES *res;
+        ~Result()
+        {
+            if (res)
+                mysql_free_result(res);
+        }
+    } result { mysql_use_result(mysql) };
+    if (!result.res) {
         fail(mysql, sink);
         return;
     }
-    prepareColumns(res);
+    prepareColumns(result.res);
     bool streaming = false;
     bool any = false;
-    out_ += '[';
-    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+    m_out += '[';
+    while (MYSQL_ROW row = mysql_fetch_row(result.res)) {
+        const unsigned long *lengths = mysql_fetch_lengths(result.res);
+        if (cellTooLarge(lengths, m_error)) {
+            // Reading the rest is not worth it: the connection goes.
+            mysql_free_result(std::exchange(result.res, nullptr));
+            m_conn.drop();
+            if (streaming)
+                return sink.abort();
+            m_out.clear();
+            appendError(m_error, m_out);
+            return sink.sendLast(m_out);
+        }
         if (any)
-            out_ += ',';
+            m_out += ',';
         any = true;
-        appendRow(row, mysql_fetch_lengths(res), out_);
-        if (out_.size() >= kPieceBytes) {
+        appendRow(row, lengths, m_out);
+        if (m_out.size() >= kPieceBytes) {
             streaming = true;
-            if (!sink.sendPart(out_)) {
-                // The client left: closing is cheaper than reading the rest of the rows.
-                mysql_free_result(res);
-                conn_.drop();
+            if (!sink.sendPart(m_out)) {
+                // The client left: the rest of the rows are not wanted.
+                mysql_free_result(std::exchange(result.res, nullptr));
+                m_conn.drop();
                 sink.abort();
                 return;
             }
+            injectFault(sql, FaultPoint::AfterFirstPiece);
         }
     }
     if (mysql_errno(mysql) != 0) {
         // Failed in the middle of the rows (time limit, killed, lost).
         unsigned err = mysql_errno(mysql);
-        out_.clear();
-        appendError(mysql_error(mysql), out_);
-        mysql_free_result(res);
+        m_out.clear();
+        appendError(mysql_error(mysql), m_out);
+        mysql_free_result(std::exchange(result.res, nullptr));
         if (DbConnection::isLost(err))
-            conn_.drop();
+            m_conn.drop();
         if (streaming)
             sink.abort();
         else
-            sink.sendLast(out_);
+            sink.sendLast(m_out);
         return;
     }
-    mysql_free_result(res);
+    mysql_free_result(std::exchange(result.res, nullptr));
     drainResults(mysql);
-    out_ += ']';
-    sink.sendLast(out_);
+    m_out += ']';
+    sink.sendLast(m_out);
 }
 
 } // namespace mivo::connector

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config.h"
+#include "watchdog.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +19,11 @@ namespace mivo::connector
 class DbConnection final
 {
 public:
-    explicit DbConnection(const Config &config);
+    // Statements wait as long as their time limit; the health check and the watchdog
+    // must answer quickly even when the server does not.
+    enum class Purpose { Statements, Health, Watchdog };
+
+    explicit DbConnection(const Config &config, Purpose purpose = Purpose::Statements);
     ~DbConnection();
     DbConnection(const DbConnection &) = delete;
     DbConnection &operator=(const DbConnection &) = delete;
@@ -26,19 +31,24 @@ public:
     // An open connection, or null with the reason in `error`. A connection the server
     // has closed while idle is replaced first, so a restart costs no failed statement.
     MYSQL *get(std::string &error);
-    // Round trip to the server (reconnecting once when needed).
-    bool ping(std::string &error);
     // Forgets the connection; the next get() opens a new one.
     void drop();
+    // Back to a fresh session (user variables, locks, transaction and settings a
+    // statement changed are gone) with the connector's settings applied again. A failure
+    // drops the connection.
+    void reset();
+    bool isOpen() const { return m_mysql != nullptr; }
     // After a failed call: whether the connection can no longer be trusted.
     static bool isLost(unsigned error);
 
 private:
     bool open(std::string &error);
+    bool applySettings(std::string &error);
     bool idleClosedByServer() const;
 
-    const Config &config_;
-    MYSQL *mysql_ = nullptr;
+    const Config &m_config;
+    const Purpose m_purpose;
+    MYSQL *m_mysql = nullptr;
 };
 
 // Receives the answer of one statement, possibly in several pieces (on a worker thread).
@@ -62,11 +72,14 @@ protected:
 class StatementRunner final
 {
 public:
-    explicit StatementRunner(const Config &config);
+    StatementRunner(const Config &config, Watchdog::Slot &watch);
 
-    // `sql` is UTF-8. Answers the rows, "[]", or the error object through `sink`.
+    // `sql` is UTF-8. Answers the rows, "[]", or the error object through `sink`. A
+    // statement kind the program does not send is refused without reaching the server.
+    // Afterwards the session is reset for the next request.
     void run(std::string_view sql, ResultSink &sink);
-    bool healthy();
+    // After an exception in the middle of a statement: the connection's state is unknown.
+    void discardConnection() { m_conn.drop(); }
 
     // Appends the error object {"desktopStatus":"ERROR","message":...}.
     void appendError(std::string_view message, std::string &out);
@@ -78,21 +91,25 @@ private:
 
     void prepareColumns(MYSQL_RES *res);
     void appendRow(MYSQL_ROW row, const unsigned long *lengths, std::string &out);
+    bool cellTooLarge(const unsigned long *lengths, std::string &message) const;
+    void runQuery(std::string_view sql, ResultSink &sink);
     void appendString(std::string_view s, std::string &out);
     void drainResults(MYSQL *mysql);
     void fail(MYSQL *mysql, ResultSink &sink);
 
-    DbConnection conn_;
-    std::string out_;
-    std::string error_;
-    // "{\"a\":" ",\"b\":" ... for the current result, cut at keyEnd_.
-    std::string keys_;
-    std::vector<std::uint32_t> keyEnd_;
-    std::vector<Kind> kinds_;
-    // Escaping goes through nlohmann's serializer into escaped_, reusing one string value.
-    nlohmann::json cell_;
-    std::string escaped_;
-    nlohmann::detail::serializer<nlohmann::json> serializer_;
+    const Config &m_config;
+    DbConnection m_conn;
+    Watchdog::Slot &m_watch;
+    std::string m_out;
+    std::string m_error;
+    // "{\"a\":" ",\"b\":" ... for the current result, cut at m_keyEnd.
+    std::string m_keys;
+    std::vector<std::uint32_t> m_keyEnd;
+    std::vector<Kind> m_kinds;
+    // Escaping goes through nlohmann's serializer into m_escaped, reusing one string value.
+    nlohmann::json m_cell;
+    std::string m_escaped;
+    nlohmann::detail::serializer<nlohmann::json> m_serializer;
 };
 
 } // namespace mivo::connector

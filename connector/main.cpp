@@ -1,8 +1,11 @@
 // mivo-connector: runs the SQL statements Mivo Desktop posts and serves its pictures.
 #include "config.h"
+#include "health.h"
+#include "log.h"
 #include "pictures.h"
 #include "pool.h"
 #include "server.h"
+#include "watchdog.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -10,6 +13,7 @@
 
 #include <mysql.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -36,6 +40,27 @@ void writePortFile(const std::string &path, unsigned port)
     }
     if (std::rename(tmp.c_str(), path.c_str()) != 0)
         throw std::runtime_error("cannot write port file " + path);
+}
+
+// Runs the I/O loop until it is stopped. A handler that throws (out of memory while
+// reading a request) ends its own connection, whose handler is gone, not the service.
+void runIo(boost::asio::io_context &ioc)
+{
+    while (true) {
+        try {
+            ioc.run();
+            return;
+        } catch (const std::exception &e) {
+            char line[256]; // no allocation: the failure may be the lack of memory
+            const int n
+                = std::snprintf(line, sizeof line, "io: a connection failed: %s\n", e.what());
+            if (n > 0)
+                mivo::connector::Log::instance().write(
+                    std::string_view(line, std::min(std::size_t(n), sizeof line - 1)));
+        } catch (...) {
+            mivo::connector::Log::instance().write("io: a connection failed\n");
+        }
+    }
 }
 
 int usage(const char *message)
@@ -68,7 +93,14 @@ int main(int argc, char **argv)
 
     try {
         const Config config = loadConfig(configPath);
+        if (!config.logFile.empty())
+            Log::instance().toFile(config.logFile, config.logMaxBytes, config.logFiles);
         std::signal(SIGPIPE, SIG_IGN);
+        // Large blocks (a big row the database client received, a long answer piece) get
+        // their own mappings and go back to the system when freed. glibc would otherwise
+        // raise this threshold after the first such block and keep the memory in its
+        // arenas for good.
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
         // Many idle keep-alive clients need descriptors: take what the hard limit allows.
         rlimit files {};
         if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
@@ -79,9 +111,11 @@ int main(int argc, char **argv)
             throw std::runtime_error("cannot initialise the MariaDB client library");
 
         PictureStore pictures(config.pictureDir);
-        WorkerPool pool(config, pictures);
+        Watchdog watchdog(config); // outlives the workers that report to it
+        WorkerPool pool(config, pictures, watchdog);
+        HealthCheck health(config);
         boost::asio::io_context ioc(static_cast<int>(config.ioThreads));
-        Server server(ioc, config, pool, pictures);
+        Server server(ioc, config, pool, pictures, health);
         auto endpoint = server.listen();
         server.start();
 
@@ -91,7 +125,7 @@ int main(int argc, char **argv)
         signals.async_wait([&](const boost::system::error_code &ec, int) {
             if (ec)
                 return;
-            std::cerr << "mivo-connector: stopping\n";
+            Log::instance().write("mivo-connector: stopping\n");
             // A second signal while draining ends the process at once.
             signals.async_wait([](const boost::system::error_code &again, int) {
                 if (!again) {
@@ -116,8 +150,8 @@ int main(int argc, char **argv)
 
         std::vector<std::thread> threads;
         for (unsigned i = 1; i < config.ioThreads; ++i)
-            threads.emplace_back([&ioc] { ioc.run(); });
-        ioc.run();
+            threads.emplace_back([&ioc] { runIo(ioc); });
+        runIo(ioc);
         for (auto &t : threads)
             t.join();
         if (!clean) {
@@ -128,7 +162,7 @@ int main(int argc, char **argv)
         }
         pool.stop();
         mysql_library_end();
-        std::cerr << "mivo-connector: stopped\n";
+        Log::instance().write("mivo-connector: stopped\n");
         return 0;
     } catch (const std::exception &e) {
         std::cerr << "mivo-connector: " << e.what() << '\n';

@@ -37,15 +37,15 @@ PictureStore::PictureStore(const std::string &dir)
     if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST)
         throw std::runtime_error(
             "cannot create picture folder " + dir + ": " + std::strerror(errno));
-    dirFd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd_ < 0)
+    m_dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_dirFd < 0)
         throw std::runtime_error("cannot open picture folder " + dir + ": " + std::strerror(errno));
 }
 
 PictureStore::~PictureStore()
 {
-    if (dirFd_ >= 0)
-        ::close(dirFd_);
+    if (m_dirFd >= 0)
+        ::close(m_dirFd);
 }
 
 bool PictureStore::store(std::string_view name, std::string_view bytes, std::string &error)
@@ -57,8 +57,8 @@ bool PictureStore::store(std::string_view name, std::string_view bytes, std::str
     // A leading dot keeps the temporary name out of what /pic/ may serve.
     char tmp[64];
     std::snprintf(tmp, sizeof tmp, ".upload-%d-%u", static_cast<int>(::getpid()),
-        counter_.fetch_add(1, std::memory_order_relaxed));
-    int fd = ::openat(dirFd_, tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        m_counter.fetch_add(1, std::memory_order_relaxed));
+    int fd = ::openat(m_dirFd, tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         error = std::string("cannot create file: ") + std::strerror(errno);
         return false;
@@ -86,12 +86,12 @@ bool PictureStore::store(std::string_view name, std::string_view bytes, std::str
         error = std::string("cannot write file: ") + std::strerror(errno);
     }
     std::string target(name);
-    if (ok && ::renameat(dirFd_, tmp, dirFd_, target.c_str()) != 0) {
+    if (ok && ::renameat(m_dirFd, tmp, m_dirFd, target.c_str()) != 0) {
         ok = false;
         error = std::string("cannot store file: ") + std::strerror(errno);
     }
     if (!ok)
-        ::unlinkat(dirFd_, tmp, 0);
+        ::unlinkat(m_dirFd, tmp, 0);
     return ok;
 }
 
@@ -100,7 +100,7 @@ int PictureStore::open(std::string_view name, std::size_t &size) const
     if (!validPictureName(name))
         return -1;
     std::string n(name);
-    int fd = ::openat(dirFd_, n.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::openat(m_dirFd, n.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
     struct stat st {
@@ -111,6 +111,18 @@ int PictureStore::open(std::string_view name, std::size_t &size) const
     }
     size = static_cast<std::size_t>(st.st_size);
     return fd;
+}
+
+PictureStore::Served PictureStore::openForServing(std::string_view name) const
+{
+    Served served;
+    served.fd = open(name, served.size);
+    if (served.fd < 0)
+        return served;
+    char head[16];
+    const ssize_t got = ::pread(served.fd, head, sizeof head, 0);
+    served.type = contentType(std::string_view(head, got > 0 ? std::size_t(got) : 0), name);
+    return served;
 }
 
 std::string_view PictureStore::contentType(std::string_view head, std::string_view name)

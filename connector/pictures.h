@@ -25,12 +25,20 @@ public:
     // An open descriptor of a stored regular file, or -1 (bad name, missing, not a file).
     int open(std::string_view name, std::size_t &size) const;
 
+    // A picture opened for serving: descriptor (-1 when there is none), size and type.
+    struct Served {
+        int fd = -1;
+        std::size_t size = 0;
+        std::string_view type;
+    };
+    Served openForServing(std::string_view name) const;
+
     // Content type from the first bytes, else from the name's extension.
     static std::string_view contentType(std::string_view head, std::string_view name);
 
 private:
-    int dirFd_ = -1;
-    std::atomic<unsigned> counter_ { 0 };
+    int m_dirFd = -1;
+    std::atomic<unsigned> m_counter { 0 };
 };
 
 } // namespace mivo::connector

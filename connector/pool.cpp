@@ -1,16 +1,34 @@
 #include "pool.h"
 
+#include "log.h"
+
+#include <algorithm>
+#include <cstdio>
+
 namespace mivo::connector
 {
 
-WorkerPool::WorkerPool(const Config &config, PictureStore &pictures)
-    : ring_(config.queueLimit)
+namespace
 {
-    workers_.reserve(config.workers);
-    threads_.reserve(config.workers);
+
+void logFailure(const char *what) noexcept
+{
+    char line[256]; // no allocation: the failure may be the lack of memory
+    const int n = std::snprintf(line, sizeof line, "worker: request failed: %s\n", what);
+    if (n > 0)
+        Log::instance().write(std::string_view(line, std::min(std::size_t(n), sizeof line - 1)));
+}
+
+} // namespace
+
+WorkerPool::WorkerPool(const Config &config, PictureStore &pictures, Watchdog &watchdog)
+    : m_ring(config.queueLimit)
+{
+    m_workers.reserve(config.workers);
+    m_threads.reserve(config.workers);
     for (unsigned i = 0; i < config.workers; ++i) {
-        workers_.push_back(std::make_unique<Worker>(config, pictures));
-        threads_.emplace_back([this, w = workers_.back().get()] { loop(*w); });
+        m_workers.push_back(std::make_unique<Worker>(config, pictures, watchdog.addSlot()));
+        m_threads.emplace_back([this, w = m_workers.back().get()] { loop(*w); });
     }
 }
 
@@ -22,30 +40,30 @@ WorkerPool::~WorkerPool()
 bool WorkerPool::submit(std::shared_ptr<Task> task)
 {
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_ || count_ == ring_.size())
+        std::lock_guard lock(m_mutex);
+        if (m_stopping || m_count == m_ring.size())
             return false;
-        ring_[(head_ + count_) % ring_.size()] = std::move(task);
-        ++count_;
+        m_ring[(m_head + m_count) % m_ring.size()] = std::move(task);
+        ++m_count;
     }
-    ready_.notify_one();
+    m_ready.notify_one();
     return true;
 }
 
 void WorkerPool::stop()
 {
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_ && threads_.empty())
+        std::lock_guard lock(m_mutex);
+        if (m_stopping && m_threads.empty())
             return;
-        stopping_ = true;
+        m_stopping = true;
     }
-    ready_.notify_all();
-    for (auto &t : threads_)
+    m_ready.notify_all();
+    for (auto &t : m_threads)
         if (t.joinable())
             t.join();
-    threads_.clear();
-    workers_.clear();
+    m_threads.clear();
+    m_workers.clear();
 }
 
 void WorkerPool::loop(Worker &worker)
@@ -53,15 +71,30 @@ void WorkerPool::loop(Worker &worker)
     while (true) {
         std::shared_ptr<Task> task;
         {
-            std::unique_lock lock(mutex_);
-            ready_.wait(lock, [this] { return count_ > 0 || stopping_; });
-            if (count_ == 0)
+            std::unique_lock lock(m_mutex);
+            m_ready.wait(lock, [this] { return m_count > 0 || m_stopping; });
+            if (m_count == 0)
                 return; // stopping and nothing left
-            task = std::move(ring_[head_]);
-            head_ = (head_ + 1) % ring_.size();
-            --count_;
+            task = std::move(m_ring[m_head]);
+            m_head = (m_head + 1) % m_ring.size();
+            --m_count;
         }
-        task->runOnWorker(worker);
+        // Whatever a task throws (bad_alloc on a huge value, a bug) ends that request
+        // with an error answer, never the service.
+        const char *what = nullptr;
+        try {
+            task->runOnWorker(worker);
+        } catch (const std::exception &e) {
+            what = e.what();
+            logFailure(what);
+            worker.runner.discardConnection();
+            task->failedOnWorker(what);
+        } catch (...) {
+            what = "unknown exception";
+            logFailure(what);
+            worker.runner.discardConnection();
+            task->failedOnWorker(what);
+        }
     }
 }
 

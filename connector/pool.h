@@ -3,6 +3,7 @@
 #include "config.h"
 #include "database.h"
 #include "multipart.h"
+#include "watchdog.h"
 
 #include <condition_variable>
 #include <memory>
@@ -17,8 +18,8 @@ class PictureStore;
 
 // What a worker thread owns: its database connection and reusable scratch space.
 struct Worker final {
-    Worker(const Config &config, PictureStore &pictures)
-        : runner(config)
+    Worker(const Config &config, PictureStore &pictures, Watchdog::Slot &watch)
+        : runner(config, watch)
         , pictures(pictures)
     {
     }
@@ -33,6 +34,8 @@ class Task
 public:
     virtual ~Task() = default;
     virtual void runOnWorker(Worker &worker) = 0;
+    // runOnWorker threw: answer with an error instead (must not throw).
+    virtual void failedOnWorker(const char *what) noexcept = 0;
 };
 
 // A fixed set of threads taking tasks from a bounded queue. Nothing else is locked
@@ -40,7 +43,7 @@ public:
 class WorkerPool final
 {
 public:
-    WorkerPool(const Config &config, PictureStore &pictures);
+    WorkerPool(const Config &config, PictureStore &pictures, Watchdog &watchdog);
     ~WorkerPool();
     WorkerPool(const WorkerPool &) = delete;
     WorkerPool &operator=(const WorkerPool &) = delete;
@@ -53,14 +56,14 @@ public:
 private:
     void loop(Worker &worker);
 
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::vector<std::shared_ptr<Task>> ring_;
-    std::size_t head_ = 0;
-    std::size_t count_ = 0;
-    bool stopping_ = false;
-    std::vector<std::unique_ptr<Worker>> workers_;
-    std::vector<std::thread> threads_;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::vector<std::shared_ptr<Task>> m_ring;
+    std::size_t m_head = 0;
+    std::size_t m_count = 0;
+    bool m_stopping = false;
+    std::vector<std::unique_ptr<Worker>> m_workers;
+    std::vector<std::thread> m_threads;
 };
 
 } // namespace mivo::connector

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config.h"
+#include "tokenguard.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -15,6 +16,7 @@
 namespace mivo::connector
 {
 
+class HealthCheck;
 class PictureStore;
 class Session;
 class WorkerPool;
@@ -25,7 +27,7 @@ class Server final
 {
 public:
     Server(boost::asio::io_context &ioc, const Config &config, WorkerPool &pool,
-        PictureStore &pictures);
+        PictureStore &pictures, HealthCheck &health);
 
     // Binds and listens; returns the bound endpoint (the real port when 0 was asked).
     boost::asio::ip::tcp::endpoint listen();
@@ -35,10 +37,12 @@ public:
     // last session is gone, or with false after the grace period.
     void beginShutdown(std::function<void(bool)> done);
 
-    const Config &config() const { return config_; }
-    WorkerPool &pool() { return pool_; }
-    PictureStore &pictures() { return pictures_; }
-    bool stopping() const { return stopping_.load(std::memory_order_relaxed); }
+    const Config &config() const { return m_config; }
+    WorkerPool &pool() { return m_pool; }
+    PictureStore &pictures() { return m_pictures; }
+    HealthCheck &health() { return m_health; }
+    TokenGuard &tokenGuard() { return m_tokenGuard; }
+    bool stopping() const { return m_stopping.load(std::memory_order_relaxed); }
 
     using Registry = std::list<std::weak_ptr<Session>>;
     Registry::iterator enroll(const std::shared_ptr<Session> &session);
@@ -46,20 +50,24 @@ public:
 
 private:
     void accept();
+    void refuse(boost::asio::ip::tcp::socket &socket);
     void checkDrained();
 
-    boost::asio::io_context &ioc_;
-    const Config &config_;
-    WorkerPool &pool_;
-    PictureStore &pictures_;
-    boost::asio::ip::tcp::acceptor acceptor_;
-    boost::asio::steady_timer retry_;
-    boost::asio::steady_timer drain_;
-    std::chrono::steady_clock::time_point deadline_;
-    std::function<void(bool)> done_;
-    std::atomic<bool> stopping_ { false };
-    std::mutex mutex_;
-    Registry sessions_;
+    boost::asio::io_context &m_ioc;
+    const Config &m_config;
+    WorkerPool &m_pool;
+    PictureStore &m_pictures;
+    HealthCheck &m_health;
+    TokenGuard m_tokenGuard;
+    boost::asio::ip::tcp::acceptor m_acceptor;
+    boost::asio::steady_timer m_retry;
+    boost::asio::steady_timer m_drain;
+    std::chrono::steady_clock::time_point m_deadline;
+    std::function<void(bool)> m_done;
+    std::atomic<bool> m_stopping { false };
+    std::mutex m_mutex;
+    Registry m_sessions;
+    std::size_t m_sessionCount = 0;
 };
 
 } // namespace mivo::connector

@@ -8,42 +8,6 @@ namespace mivo::connector
 namespace
 {
 
-// Code points of bytes 0x80..0x9F in Windows-1252.
-constexpr char16_t kHigh[32] = {
-    0x20AC,
-    0x0081,
-    0x201A,
-    0x0192,
-    0x201E,
-    0x2026,
-    0x2020,
-    0x2021,
-    0x02C6,
-    0x2030,
-    0x0160,
-    0x2039,
-    0x0152,
-    0x008D,
-    0x017D,
-    0x008F,
-    0x0090,
-    0x2018,
-    0x2019,
-    0x201C,
-    0x201D,
-    0x2022,
-    0x2013,
-    0x2014,
-    0x02DC,
-    0x2122,
-    0x0161,
-    0x203A,
-    0x0153,
-    0x009D,
-    0x017E,
-    0x0178,
-};
-
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -73,26 +37,6 @@ void percentDecode(std::string_view in, std::string &out)
 }
 
 } // namespace
-
-void appendCp1252AsUtf8(std::string_view in, std::string &out)
-{
-    out.reserve(out.size() + in.size() + in.size() / 8);
-    for (unsigned char b : in) {
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            continue;
-        }
-        char32_t cp = b < 0xA0 ? kHigh[b - 0x80] : b;
-        if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-}
 
 bool sameSecret(std::string_view given, std::string_view expected)
 {

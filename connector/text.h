@@ -6,10 +6,6 @@
 namespace mivo::connector
 {
 
-// Appends the Windows-1252 text `in` to `out` as UTF-8. The five bytes that code page
-// leaves undefined map to the C1 controls of the same value, as browsers do.
-void appendCp1252AsUtf8(std::string_view in, std::string &out);
-
 // Compares a secret in time independent of where the texts differ.
 bool sameSecret(std::string_view given, std::string_view expected);
 

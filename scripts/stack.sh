@@ -20,17 +20,6 @@ CONNECTOR_BIN=$MIVO_BUILD/connector/mivo-connector
 PASSWD_BIN=$MIVO_BUILD/data/mivo-passwd
 PORT=${MIVO_PORT:-8765}
 
-port_free() {
-  python3 - "$1" <<'EOF'
-import socket, sys
-s = socket.socket()
-try:
-    s.bind(("127.0.0.1", int(sys.argv[1])))
-except OSError:
-    sys.exit(1)
-EOF
-}
-
 print_info() {
   local url
   url="http://127.0.0.1:$(connector_port "$VAR")"

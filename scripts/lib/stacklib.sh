@@ -278,6 +278,21 @@ pictures_install() {
   cp -n "$d/cache/pictures/"* "$d/pic/"
 }
 
+# A port left in TIME-WAIT by a stopped connector is free for it (it binds with
+# SO_REUSEADDR too), so the check binds the same way and a restart keeps its port.
+# port_free PORT: true when the connector could listen on PORT.
+port_free() {
+  python3 - "$1" <<'EOF'
+import socket, sys
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+try:
+    s.bind(("127.0.0.1", int(sys.argv[1])))
+except OSError:
+    sys.exit(1)
+EOF
+}
+
 # --------------------------------------------------------------------------------------
 # Connector
 # --------------------------------------------------------------------------------------

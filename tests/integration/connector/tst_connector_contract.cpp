@@ -176,7 +176,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("sql");
         QTest::addColumn<QByteArray>("messageStart");
-        QTest::newRow("syntax") << QByteArray("selec 1")
+        QTest::newRow("syntax") << QByteArray("select 1 frm cities")
                                 << QByteArray("You have an error in your SQL syntax");
         QTest::newRow("unknown table")
             << QByteArray("select * from conntest_no_such_table") << QByteArray("Table '");
@@ -287,7 +287,8 @@ private slots:
         }
     }
 
-    // A statement that fails after rows went out must not look like a complete answer.
+    // A statement that fails after rows went out must not look like a complete answer: here
+    // the last row holds a value past max_cell_bytes.
     void failureAfterStreamingBeganIsNotASuccess()
     {
         Http http;
@@ -299,9 +300,9 @@ private slots:
             return true;
         };
         Reply r = http.post(url(env_.value("MIVO_TOKEN")),
-            "SET STATEMENT max_statement_time=0.5 FOR "
-            "with recursive d(n) as (select 0 union all select n+1 from d where n<999) "
-            "select a.n, b.n as m, c.n as k from d a, d b, d c");
+            "select seq, if(seq = 50000, repeat('x', "
+                + connectorSetting("max_cell_bytes", "1048576").toUtf8()
+                + " + 1), 'a') as v from seq_1_to_50000");
         qInfo("received %lld bytes, curl result %d", received, int(r.code));
         QVERIFY2(received > 0, "the answer should have begun");
         QVERIFY(r.code != CURLE_OK);

@@ -148,11 +148,13 @@ private slots:
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 0);
         const QByteArray help = p.readAllStandardOutput();
-        for (const char *key :
-            { "listen_address", "listen_port", "port_file", "token", "token_file", "db_socket",
-                "db_host", "db_port", "db_user", "db_password_file", "db_name", "picture_dir",
-                "workers", "queue_limit", "max_body_bytes", "max_image_bytes",
-                "statement_timeout_s", "io_threads", "read_timeout_s", "log_requests" })
+        for (const char *key : { "listen_address", "listen_port", "port_file", "token",
+                 "token_file", "db_socket", "db_host", "db_port", "db_user", "db_password_file",
+                 "db_name", "picture_dir", "workers", "queue_limit", "max_body_bytes",
+                 "max_image_bytes", "statement_timeout_s", "io_threads", "read_timeout_s",
+                 "write_timeout_s", "answer_buffer_bytes", "max_cell_bytes", "max_connections",
+                 "token_failures_per_minute", "log_requests", "log_file", "log_max_bytes",
+                 "log_files" })
             QVERIFY2(help.contains(QByteArray(key) + "="), key);
     }
 

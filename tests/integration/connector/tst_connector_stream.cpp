@@ -28,11 +28,9 @@ bool resetPeak(const QString &pid)
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
-// No table needed: 1000 x 1000 rows from a small recursive CTE.
+// No table needed: a million rows from the sequence engine.
 const QByteArray kMillionRows
-    = "with recursive d(n) as (select 0 union all select n+1 from d where n<999) "
-      "select a.n*1000+b.n+1 as seq, concat('name', a.n*1000+b.n+1) as name from d a, d b "
-      "order by seq";
+    = "select seq, concat('name', seq) as name from seq_1_to_1000000 order by seq";
 
 } // namespace
 
