@@ -4,6 +4,8 @@
 #include "httptransfer.h"
 #include "settings.h"
 
+#include <mivo/cp1252.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
@@ -11,47 +13,6 @@
 
 namespace mivo
 {
-
-namespace
-{
-
-// Windows-1252 bytes 0x80..0x9F and the characters they stand for (0 = unused).
-constexpr char16_t cp1252High[32] = {
-    0x20AC,
-    0,
-    0x201A,
-    0x0192,
-    0x201E,
-    0x2026,
-    0x2020,
-    0x2021,
-    0x02C6,
-    0x2030,
-    0x0160,
-    0x2039,
-    0x0152,
-    0,
-    0x017D,
-    0,
-    0,
-    0x2018,
-    0x2019,
-    0x201C,
-    0x201D,
-    0x2022,
-    0x2013,
-    0x2014,
-    0x02DC,
-    0x2122,
-    0x0161,
-    0x203A,
-    0x0153,
-    0,
-    0x017E,
-    0x0178,
-};
-
-} // namespace
 
 TfrmConecta::TfrmConecta(QObject *parent)
     : QObject(parent)
@@ -66,21 +27,12 @@ QByteArray TfrmConecta::toWindows1252(const QString &text)
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out += char(c);
-            continue;
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
+            ++i;
         }
-        char byte = '?';
-        for (int k = 0; k < 32; ++k) {
-            if (cp1252High[k] == c && c != 0) {
-                byte = char(0x80 + k);
-                break;
-            }
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i; // one character, one '?'
-        out += byte;
+        out += cp1252::encode(c); // one character, one byte ('?' when the page has none)
     }
     return out;
 }

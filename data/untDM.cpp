@@ -10,6 +10,8 @@
 #include "stringcollection.h"
 #include "untConecta.h"
 
+#include <mivo/jsonescape.h>
+
 #include <cmath>
 #include <cstring>
 #include <string.h>
@@ -346,14 +348,12 @@ bool TDM::Converter(const QString &row, RecordSet *rs)
 
 QString TDM::DecodificarEscapes(const QString &text)
 {
-    static const char *const codes[] = { "e1", "e0", "e2", "e3", "e4", "c1", "c0", "c2", "c3", "c4",
-        "e9", "e8", "ea", "eb", "c9", "c8", "ca", "cb", "ed", "ec", "ee", "ef", "cd", "cc", "ce",
-        "cf", "f3", "f2", "f4", "f5", "f6", "d3", "d2", "d4", "d5", "d6", "fa", "f9", "fb", "fc",
-        "da", "d9", "dc", "e7", "c7", "f1", "d1", "e5", "c5" };
+    // The letters the connector escapes, from the table both ends share.
     QString out = text;
-    for (const char *code : codes) {
-        const QChar letter(ushort(QByteArray(code).toUShort(nullptr, 16)));
-        out = SC().ReplaceAll(QStringLiteral("\\u00") + QLatin1String(code), QString(letter), out);
+    for (const char16_t letter : jsonescape::kAccentedLetters) {
+        const QString code
+            = QStringLiteral("\\u00%1").arg(unsigned(letter), 2, 16, QLatin1Char('0'));
+        out = SC().ReplaceAll(code, QString(QChar(letter)), out);
     }
     return SC().ReplaceAll(QStringLiteral("\\/"), QStringLiteral("/"), out);
 }

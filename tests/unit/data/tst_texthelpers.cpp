@@ -228,7 +228,13 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("latin") << "São é" << QByteArray("S\xe3o \xe9");
         QTest::newRow("euro and quotes") << "€ “x”" << QByteArray("\x80 \x93x\x94");
-        QTest::newRow("unmappable") << "a\u4e2db\u0081" << QByteArray("a?b?");
+        QTest::newRow("unmappable") << "a\u4e2db" << QByteArray("a?b");
+        // The five bytes the page leaves undefined carry the C1 controls both ways, as the
+        // connector reads them: a stored U+0081 written back stays U+0081.
+        QTest::newRow("undefined bytes")
+            << "\u0081\u008d\u008f\u0090\u009d" << QByteArray("\x81\x8d\x8f\x90\x9d");
+        QTest::newRow("lone surrogate")
+            << QString(QChar(0xD800)) + QLatin1Char('z') << QByteArray("?z");
         QTest::newRow("outside the plane") << "x\U0001F600y" << QByteArray("x?y");
     }
 
