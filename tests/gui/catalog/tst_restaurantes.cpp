@@ -573,6 +573,7 @@ void TstRestaurantes::hoursInsertChangeDelete()
     const int antes = int(fake().posted.size());
 
     // "+": four digits fill a field and go on to the next one.
+    focar(edit("edtNome")); // the main window active again, as after a click
     bt("btIncluir")->click();
     QCOMPARE(horasNaTela(), QStringList(4, QStringLiteral("  :  ")));
     QCOMPARE(QApplication::focusWidget(), edit("edtSegAbre"));

@@ -56,7 +56,8 @@ inline void focar(QWidget *controle)
 {
     if (!controle->window()->isActiveWindow()) {
         controle->window()->activateWindow();
-        QTest::qWaitForWindowActive(controle->window());
+        if (!QTest::qWaitForWindowActive(controle->window()))
+            qWarning("the window did not become active");
     }
     controle->setFocus(Qt::OtherFocusReason);
 }

@@ -41,7 +41,7 @@ QString q(const QString &texto)
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-const QString apagar = QStringLiteral(
+const QString apagarDados = QStringLiteral(
     "delete from time_window where id like '7E57AE57-%' or restaurant_id in (select id from "
     "restaurant where city_id like '7E57AE57-%');"
     "delete from restaurant_neighborhoods where restaurant_id in (select id from restaurant "
@@ -146,12 +146,12 @@ void TstRestaurantesStack::initTestCase()
 
 void TstRestaurantesStack::cleanupTestCase()
 {
-    adminText(apagar);
+    adminText(apagarDados);
 }
 
 void TstRestaurantesStack::init()
 {
-    adminText(apagar);
+    adminText(apagarDados);
     QStringList sql;
     sql << QStringLiteral("insert into cities (id, name, cep) values (%1, 'Cidade A (teste "
                           "restaurantes)', 1001000), (%2, 'Cidade B (teste restaurantes)', "
@@ -293,6 +293,7 @@ void TstRestaurantesStack::hoursRoundTrip()
 
     mostrar(s1);
     QCOMPARE(edit("edtSegAbre")->displayText(), QStringLiteral("10:00"));
+    focar(edit("edtNome")); // the main window active again, as after a click
     bt("btIncluir")->click();
     digitarNoFoco(QStringLiteral("08001400").repeated(7));
     bt("btIncluir")->click();
