@@ -232,6 +232,7 @@ void HoursEditor::comecarInclusao()
     preencherCampos(QString());
     setEstado(State::Inserting);
     m_w.campos.first()->setFocus(Qt::OtherFocusReason);
+    m_w.campos.first()->setCursorPosition(0); // typing starts at the hours
 }
 
 void HoursEditor::gravarInclusao()
@@ -253,6 +254,7 @@ void HoursEditor::comecarAlteracao()
         return;
     setEstado(State::Changing);
     m_w.campos.first()->setFocus(Qt::OtherFocusReason);
+    m_w.campos.first()->setCursorPosition(0);
 }
 
 void HoursEditor::gravarAlteracao()
