@@ -2,6 +2,7 @@
 
 #include "untCategorias.h"
 #include "untProdutos.h"
+#include "untRestaurantes.h"
 
 #include "menuentries.h"
 #include "windowregistry.h"
@@ -11,6 +12,8 @@ namespace mivo
 
 void addCatalogEntries(MenuEntries &entries)
 {
+    // "Restaurantes1" and the tool button ToolButton2.
+    entries.add(QStringLiteral("Restaurantes1"), [] { windows().open<TfrmRestaurantes>(); });
     // The main window runs the restaurant choice before "Categoriasdeprodutos1" and
     // "Pratos1" (and ToolButton3); their openers only open the window, which follows the
     // session's restaurant by itself.

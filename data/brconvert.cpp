@@ -336,6 +336,11 @@ QString formatNumber(double v, const QString &pattern)
         intPart = digits.left(dot);
         fracPart = digits.mid(dot + 1);
     }
+    // Each '0' of the whole part is a digit always shown ("00000000": a CEP with its
+    // leading zeros).
+    const int minDigits = int((point < 0 ? mask : mask.left(point)).count(QLatin1Char('0')));
+    if (intPart.size() < minDigits)
+        intPart = intPart.rightJustified(minDigits, QLatin1Char('0'));
     if (grouping) {
         for (int i = int(intPart.size()) - 3; i > 0; i -= 3)
             intPart.insert(i, QLatin1Char('.'));

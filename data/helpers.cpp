@@ -36,6 +36,17 @@ QString formatarValor(double value)
     return QString::fromLatin1(buf);
 }
 
+QString paddedCep(const QString &cep)
+{
+    const QString digits = cep.trimmed();
+    if (digits.isEmpty() || digits.size() > 8)
+        return cep;
+    for (const QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return cep;
+    return digits.rightJustified(8, QLatin1Char('0'));
+}
+
 QString MD5Hex(const QString &text)
 {
     QByteArray ascii;

@@ -173,7 +173,8 @@ bool parseFloat(QStringView text, double *out); // decimal comma, no grouping
 bool parseDate(QStringView text, double *out);
 bool parseTime(QStringView text, double *out);
 bool parseDateTime(QStringView text, double *out);
-// "R$ #,##0.00" style patterns: literal prefix, grouping with ',' and decimals after '.'.
+// "R$ #,##0.00" style patterns: literal prefix, grouping with ',' and decimals after '.';
+// each '0' before the point is a digit always shown ("00000000" pads to eight digits).
 QString formatNumber(double v, const QString &pattern);
 } // namespace br
 

@@ -599,10 +599,13 @@ def demo(now, out):
         for i, h in enumerate(hoods):
             fee = r["delivery_fee"] + (i % 4) * 100 - 100 if i % 5 else 0
             fee = max(fee, 0)
-            free_from = 8000 if i % 3 == 0 else 0
-            fees[(r["id"], h["name"])] = (fee, free_from)
+            # the conditional fee: free above R$ 80 here, R$ 2 less above R$ 50 there
+            free_from, fee2 = (8000, 0) if i % 3 == 0 else (0, 0)
+            if i % 3 == 1 and fee >= 300:
+                free_from, fee2 = 5000, fee - 200
+            fees[(r["id"], h["name"])] = (fee, free_from, fee2)
             fee_rows.append([q(guid("fee", r["key"], h["name"])), q(r["id"]), q(h["id"]),
-                             money(fee), money(free_from), money(0)])
+                             money(fee), money(free_from), money(fee2)])
     w.insert("restaurant", ["id", "name", "address", "image", "cep", "city_id", "delivery_fee",
                             "min_order", "description", "enabled", "owner_id", "phone",
                             "online_payment", "delivery_credit_card", "soon", "is_new",
@@ -730,9 +733,9 @@ def demo(now, out):
             lines.append((qty, p["name"], p["price"], extras))
         subtotal = sum(qty * (c + sum(e[1] for e in ex)) for qty, _, c, ex in lines)
         hood = rng.choice([h for (rid, h) in fees if rid == r["id"]])
-        fee, free_from = fees[(r["id"], hood)]
+        fee, free_from, fee2 = fees[(r["id"], hood)]
         if free_from and subtotal >= free_from:
-            fee = 0
+            fee = fee2
         discount = rng.choice([500, 1000, 1500]) if rng.random() < 0.12 and subtotal > 3000 else 0
         total = subtotal + fee - discount
         payment = "DELIVERY_CASH" if rng.random() < 0.45 else "DELIVERY_CARD"

@@ -90,7 +90,10 @@ QString nomeImagemEditada()
 
 QString nomeImagemPronta(const QString &chosenFile)
 {
-    return NovoID() + QFileInfo(chosenFile).fileName().right(4);
+    // The file's own extension with its dot: the last four characters would give a
+    // ".jpeg" file the name "<id>jpeg".
+    const QString extension = QFileInfo(chosenFile).suffix();
+    return extension.isEmpty() ? NovoID() : NovoID() + QLatin1Char('.') + extension;
 }
 
 bool nomeImagemValido(const QString &name)

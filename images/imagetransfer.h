@@ -16,8 +16,8 @@ namespace mivo
 // --- names -----------------------------------------------------------------------------
 // A picture cut by the editor: a fresh NovoID + ".jpg".
 QString nomeImagemEditada();
-// A ready picture file: a fresh NovoID + the last four characters of the file's name
-// (".jpg", ".png", or "jpeg" for a ".jpeg" file).
+// A ready picture file: a fresh NovoID + the file's extension with its dot
+// (".jpg", ".png", ".jpeg", ".JPG").
 QString nomeImagemPronta(const QString &chosenFile);
 // A name the picture folders accept: letters, digits, '-', '_', '.', no leading dot.
 bool nomeImagemValido(const QString &name);

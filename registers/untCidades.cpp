@@ -2,9 +2,13 @@
 #include "ui_untCidades.h"
 
 #include "helpers.h"
+#include "prompts.h"
 #include "recordset.h"
 #include "recordsetmodel.h"
 #include "untDM.h"
+
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 using mivo::QuotedSQL;
 
@@ -18,8 +22,13 @@ TfrmCidades::TfrmCidades(QWidget *parent)
     m_model = new mivo::RecordSetModel(cidades, this);
     m_model->setColumns({ { QStringLiteral("id"), QStringLiteral("ID"), 337, {} },
         { QStringLiteral("name"), QStringLiteral("NOME"), 334, {} },
-        { QStringLiteral("cep"), QStringLiteral("CEP"), 97, {} } });
+        // The server keeps the CEP as a whole number: São Paulo's 01001000 comes as 1001000.
+        { QStringLiteral("cep"), QStringLiteral("CEP"), 97, QStringLiteral("00000000") } });
     ui->DBGrid1->setModel(m_model);
+    // A CEP is eight digits.
+    ui->edtCEP->setMaxLength(8);
+    ui->edtCEP->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,8}")), ui->edtCEP));
 
     Config config;
     config.variante = Variante::Basica;
@@ -39,7 +48,16 @@ void TfrmCidades::copiarRegistro(mivo::RecordSet *registro)
 {
     ui->edtID->setText(registro->asString(QStringLiteral("id")));
     ui->edtNome->setText(registro->asString(QStringLiteral("name")));
-    ui->edtCEP->setText(registro->asString(QStringLiteral("cep")));
+    ui->edtCEP->setText(mivo::paddedCep(registro->asString(QStringLiteral("cep"))));
+}
+
+bool TfrmCidades::validarGravacao()
+{
+    if (ui->edtCEP->text().size() == 8)
+        return true;
+    mivo::Prompts::instance().message(QStringLiteral("CEP inválido: informe os oito dígitos."));
+    ui->edtCEP->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 QString TfrmCidades::sqlIncluir()
@@ -75,9 +93,7 @@ void TfrmCidades::gravarNaLista()
 {
     mivo::RecordSet *cidades = config().lista;
     cidades->setAsString(QStringLiteral("name"), ui->edtNome->text());
-    // The list's cep is a whole number. The server takes only whole numbers for it (the
-    // text may carry blanks around them); anything else leaves the list's CEP empty, which
-    // is what a fresh fetch would show.
+    // The list's cep is a whole number (its grid column shows the eight digits).
     if (!cidades->setAsString(QStringLiteral("cep"), ui->edtCEP->text().trimmed()))
         cidades->clear(QStringLiteral("cep"));
     if (!cidades->post())

@@ -26,6 +26,7 @@ public:
 
 protected:
     void copiarRegistro(mivo::RecordSet *registro) override;
+    bool validarGravacao() override;
     QString sqlIncluir() override;
     QString sqlAlterar() override;
     void aposGravar(bool incluiu) override;

@@ -67,6 +67,7 @@ private slots:
     void requiredFields();
     void failingStoreStaysInInsertMode_data();
     void failingStoreStaysInInsertMode();
+    void cepKeepsItsLeadingZeros();
     void changeOnAnEmptyListDoesNothing();
     void centredInTheClientArea();
 
@@ -454,8 +455,8 @@ void TstCidades::failingStoreStaysInInsertMode_data()
     QTest::addColumn<QString>("cep");
 
     QTest::newRow("connector stopped") << true << QStringLiteral("89300006");
-    // The server keeps whole numbers only: such a CEP is refused and the list not patched.
-    QTest::newRow("CEP not a whole number") << false << QStringLiteral("89.300-006");
+    // A CEP is eight digits: a shorter one is refused before anything is sent.
+    QTest::newRow("CEP shorter than eight digits") << false << QStringLiteral("8930");
 }
 
 void TstCidades::failingStoreStaysInInsertMode()
@@ -475,7 +476,7 @@ void TstCidades::failingStoreStaysInInsertMode()
     if (pararConector)
         QVERIFY(mivo::test::stackCommand(QStringLiteral("start-connector")));
 
-    QCOMPARE(prompts->messages.size(), 1); // the connector's message box
+    QCOMPARE(prompts->messages.size(), 1); // the connector's message box, or the CEP's
     QVERIFY(programa->confirmations.isEmpty());
     // Still inserting, with what was typed: back in browse mode a Change would update no
     // row and still say "Concluído".
@@ -492,6 +493,38 @@ void TstCidades::failingStoreStaysInInsertMode()
     QVERIFY(emNavegacao());
     QCOMPARE(contarNoBanco(nome), 1);
     QCOMPARE(linhaDaLista(QStringLiteral("name"), nome) >= 0, true);
+}
+
+void TstCidades::cepKeepsItsLeadingZeros()
+{
+    // São Paulo's 01001-000: the server keeps 1001000, the register shows the eight digits.
+    mivo::RecordSet *cidades = janela->findChild<mivo::RecordSet *>(QStringLiteral("qrCities"));
+    const QString nome = QStringLiteral("Zero à esquerda ") + marca;
+    tecla(Qt::Key_F2);
+    const QString id = edit("edtID")->text();
+    digitar("edtNome", nome);
+    digitar("edtCEP", QStringLiteral("01a001-0009")); // letters and dashes are not taken
+    QCOMPARE(edit("edtCEP")->text(), QStringLiteral("01001000"));
+    tecla(Qt::Key_F12);
+    QVERIFY(emNavegacao());
+    QCOMPARE(
+        adminText(QStringLiteral("select cep from cities where id = '%1'").arg(id)), "1001000");
+    const int linha = linhaDaLista(QStringLiteral("id"), id);
+    QVERIFY(linha >= 0);
+    QCOMPARE(filho<DataGrid>("DBGrid1")->model()->index(linha, 2).data().toString(),
+        QStringLiteral("01001000"));
+
+    // Read back from the server: the grid and the field show it whole.
+    tecla(Qt::Key_Escape);
+    QTRY_VERIFY(!janela);
+    QVERIFY(abrir());
+    cidades = janela->findChild<mivo::RecordSet *>(QStringLiteral("qrCities"));
+    QVERIFY(cidades->locate(QStringLiteral("id"), id));
+    QCOMPARE(filho<DataGrid>("DBGrid1")->model()->index(cidades->recNo(), 2).data().toString(),
+        QStringLiteral("01001000"));
+    tecla(Qt::Key_F5);
+    QCOMPARE(edit("edtCEP")->text(), QStringLiteral("01001000"));
+    tecla(Qt::Key_Escape);
 }
 
 void TstCidades::changeOnAnEmptyListDoesNothing()

@@ -111,7 +111,7 @@ void TestPictureFolder::newNames()
     QVERIFY(mivo::nomeImagemEditada() != edited);
 
     QCOMPARE(mivo::nomeImagemPronta("/home/op/fotos/pizza.png").mid(36), QString(".png"));
-    QCOMPARE(mivo::nomeImagemPronta("/home/op/fotos/pizza.jpeg").mid(36), QString("jpeg"));
+    QCOMPARE(mivo::nomeImagemPronta("/home/op/fotos/pizza.jpeg").mid(36), QString(".jpeg"));
     QCOMPARE(mivo::nomeImagemPronta("C:/fotos.x/pizza.JPG").mid(36), QString(".JPG"));
     QVERIFY(id.match(mivo::nomeImagemPronta("pizza.png")).hasMatch());
     QVERIFY(mivo::nomeImagemValido(mivo::nomeImagemPronta("pizza.jpeg")));
