@@ -4,8 +4,8 @@
 The program is built in layers, each a static library linked one way only:
     mivo_data <- mivo_widgets <- the areas <- mivo_shell
 A folder may include its own headers and those of the folders listed for it below.
-Headers are found by their file name (every header name is unique across the tree);
-generated headers (ui_*.h, *.moc, versao.h) and system headers are not checked.
+Headers are found by their file name; a name found in the includer's own folder or in one
+it may see is fine (the connector and the data layer each have a session.h); generated headers (ui_*.h, *.moc, versao.h) and system headers are not checked.
 
     checklayers.py [ROOT]      check the tree at ROOT (default: this checkout)
     checklayers.py --self-test show that a forbidden include is caught
@@ -45,10 +45,10 @@ def sources(root):
 
 
 def check(root):
-    owner = {}  # header name -> folder
+    owners = {}  # header name -> folders holding one
     for folder, path in sources(root):
         if path.endswith((".h", ".hpp")):
-            owner.setdefault(os.path.basename(path), folder)
+            owners.setdefault(os.path.basename(path), set()).add(folder)
     problems = []
     for folder, path in sources(root):
         with open(path, encoding="utf-8", errors="replace") as f:
@@ -57,9 +57,11 @@ def check(root):
             name = os.path.basename(header)
             if GENERATED.match(name):
                 continue
-            target = owner.get(name)
-            if target is None or target == folder or target in ALLOWED[folder]:
+            found = owners.get(name)
+            visible = ALLOWED[folder] | {folder}
+            if not found or found & visible:
                 continue
+            target = ", ".join(sorted(found))
             rel = os.path.relpath(path, root)
             problems.append(f"{rel}: includes {header} of {target}/ ({folder}/ may include "
                             f"{', '.join(sorted(ALLOWED[folder] | {folder}))})")
