@@ -499,7 +499,7 @@ void TstCidades::cepKeepsItsLeadingZeros()
 {
     // São Paulo's 01001-000: the server keeps 1001000, the register shows the eight digits.
     mivo::RecordSet *cidades = janela->findChild<mivo::RecordSet *>(QStringLiteral("qrCities"));
-    const QString nome = QStringLiteral("Zero à esquerda ") + marca;
+    const QString nome = QStringLiteral("Zero a esquerda ") + marca;
     tecla(Qt::Key_F2);
     const QString id = edit("edtID")->text();
     digitar("edtNome", nome);
