@@ -55,7 +55,7 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("pedidos.pdf"));
         QVERIFY(relatorio.report().writePdf(pdf));
-        const QStringList paginas = mivo::test::pdfPages(pdf);
+        const QStringList paginas = readback::pdfPages(pdf);
         QVERIFY2(paginas.size() >= 2, qPrintable(QString::number(paginas.size())));
         const QString tudo = paginas.join(QLatin1Char('\n'));
         for (const char *texto : { "PEDIDOS ENTREGUES", "Período: 01/11/2026 a 30/11/2026",
