@@ -2,6 +2,7 @@
 // What the restaurant register's tests share: the window opened from its menu entry, its
 // controls by name, typing as an operator does, and the dialogs it opens answered.
 
+#include "operador.h"
 #include "programhost.h"
 #include "untAguarde.h"
 #include "untPrincipal.h"
@@ -50,17 +51,8 @@ inline TfrmRestaurantes *abrir(int linhas)
     return carregou ? janela : nullptr;
 }
 
-// Puts the focus on a control; the offscreen platform does not give the activation back to
-// the main window when a modal dialog closes.
-inline void focar(QWidget *controle)
-{
-    if (!controle->window()->isActiveWindow()) {
-        controle->window()->activateWindow();
-        if (!QTest::qWaitForWindowActive(controle->window()))
-            qWarning("the window did not become active");
-    }
-    controle->setFocus(Qt::OtherFocusReason);
-}
+// Puts the focus on a control as a click would (the registers' tests do the same).
+using operador::focar;
 
 // Types into a field as an operator does: focus it, select what it holds, type.
 inline void digitar(QLineEdit *campo, const QString &texto)
