@@ -178,10 +178,14 @@ void StatementRunner::appendString(std::string_view s, std::string &out)
     out += '"';
 }
 
-void StatementRunner::appendError(std::string_view message, std::string &out)
+void StatementRunner::appendError(std::string_view message, std::string &out, unsigned code)
 {
     out.append(R"({"desktopStatus":"ERROR","message":)");
     appendString(message, out);
+    if (code != 0) {
+        out.append(R"(,"code":)");
+        out.append(std::to_string(code));
+    }
     out += '}';
 }
 
@@ -368,7 +372,7 @@ void StatementRunner::drainResults(MYSQL *mysql)
 void StatementRunner::fail(MYSQL *mysql, ResultSink &sink)
 {
     m_out.clear();
-    appendError(mysql_error(mysql), m_out);
+    appendError(mysql_error(mysql), m_out, mysql_errno(mysql));
     if (DbConnection::isLost(mysql_errno(mysql)))
         m_conn.drop();
     sink.sendLast(m_out);
@@ -485,7 +489,7 @@ void StatementRunner::runQuery(std::string_view sql, ResultSink &sink)
         // Failed in the middle of the rows (time limit, killed, lost).
         unsigned err = mysql_errno(mysql);
         m_out.clear();
-        appendError(mysql_error(mysql), m_out);
+        appendError(mysql_error(mysql), m_out, err);
         mysql_free_result(std::exchange(result.res, nullptr));
         if (DbConnection::isLost(err))
             m_conn.drop();

@@ -82,7 +82,9 @@ public:
     void discardConnection() { m_conn.drop(); }
 
     // Appends the error object {"desktopStatus":"ERROR","message":...}.
-    void appendError(std::string_view message, std::string &out);
+    // `code` is MariaDB's error number (0: the service's own refusal, written without one),
+    // so the program can word the refusal for the operator.
+    void appendError(std::string_view message, std::string &out, unsigned code = 0);
 
     static constexpr std::size_t kPieceBytes = 32 * 1024;
 

@@ -19,6 +19,13 @@ public:
 
     // A plain message box with an OK button.
     virtual void message(const QString &text, const QString &caption = QString()) = 0;
+    // A message box whose details (behind a button) hold the technical text, e.g. the
+    // server's own words for a refused statement. Without a box for it, the message alone.
+    virtual void messageWithDetails(const QString &text, const QString &details)
+    {
+        Q_UNUSED(details);
+        message(text);
+    }
     // A Yes/No (or Yes/No/Cancel) question.
     virtual Answer question(
         const QString &text, const QString &caption = QString(), bool withCancel = false)

@@ -6,6 +6,7 @@
 #include "prompts.h"
 #include "recordstorage.h"
 #include "rowdecoder.h"
+#include "serverrefusal.h"
 #include "settings.h"
 #include "stringcollection.h"
 #include "untConecta.h"
@@ -108,6 +109,16 @@ QString firstPiece(std::string_view answer)
                                : std::string_view::npos;
     const std::string_view piece = trimmed(answer.substr(0, at));
     return QString::fromLatin1(piece.data(), qsizetype(piece.size()));
+}
+
+// The operator reads a sentence naming the field; the server's own words stay in the details.
+void showRefusal(const QString &first, const QList<FieldDef> *fields)
+{
+    if (first.isEmpty()) {
+        Prompts::instance().message(TDM::tr("O serviço de dados informou um erro."));
+        return;
+    }
+    Prompts::instance().messageWithDetails(refusalSentence(parseRefusal(first), fields), first);
 }
 
 class BusyCursor final
@@ -271,8 +282,7 @@ bool TDM::TratarResposta(const AnswerBuffer &answer, RecordSet *target)
     }
     const QString first = firstPiece(whole);
     if (holdsMarker(whole)) {
-        Prompts::instance().message(
-            first.isEmpty() ? tr("O serviço de dados informou um erro.") : first);
+        showRefusal(first, target ? &target->fields() : nullptr);
         return false;
     }
     if (SC().ContainsWord(QStringLiteral("error"), first)) {
@@ -292,7 +302,7 @@ bool TDM::TratarResposta(const AnswerBuffer &answer, RecordSet *target)
     return true;
 }
 
-bool TDM::GravarDados(const QString &message, const QString &sql)
+bool TDM::GravarDados(const QString &message, const QString &sql, const RecordSet *context)
 {
     AnswerBuffer answer;
     {
@@ -309,9 +319,7 @@ bool TDM::GravarDados(const QString &message, const QString &sql)
     }
     const std::string_view whole(answer.data(), answer.size());
     if (holdsMarker(whole)) {
-        const QString first = firstPiece(whole);
-        Prompts::instance().message(
-            first.isEmpty() ? tr("O serviço de dados informou um erro.") : first);
+        showRefusal(firstPiece(whole), context ? &context->fields() : nullptr);
         return false;
     }
     const QString shown = SC().TrimBelow(message);

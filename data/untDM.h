@@ -67,8 +67,10 @@ public:
     // unchanged. Callers pass an empty label.
     bool BuscarDados(const QString &label, RecordSet *target, const QString &sql);
     // Store: posts the statement; on success shows the trimmed `message` (when not empty)
-    // through mostrarAguarde.
-    bool GravarDados(const QString &message, const QString &sql);
+    // through mostrarAguarde. A refusal is worded for the operator; `context`, the record
+    // set the statement writes, gives the columns' sizes for that wording.
+    bool GravarDados(
+        const QString &message, const QString &sql, const RecordSet *context = nullptr);
     // Decodes one row text (a piece of the answer split at "},{") into a new record.
     // False (rs->lastError()) when the row is not a JSON object or a required field is empty.
     bool Converter(const QString &row, RecordSet *rs);

@@ -89,10 +89,37 @@ void NewOrderAlert::setLit(bool lit)
     m_panel->update();
 }
 
+namespace
+{
+
+QtMessageHandler g_previousHandler = nullptr;
+
+void dropSoundServerComplaints(
+    QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(QLatin1String("PulseAudioService:")))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+// The first look at the devices starts Qt's sound back end, which warns on the console
+// when the machine has no sound server; without one the chime is simply not played.
+QAudioDevice quietDefaultOutput()
+{
+    g_previousHandler = qInstallMessageHandler(dropSoundServerComplaints);
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    qInstallMessageHandler(g_previousHandler);
+    g_previousHandler = nullptr;
+    return device;
+}
+
+} // namespace
+
 void NewOrderAlert::playChime()
 {
     // No output device: stay silent rather than let the sound system complain.
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    const QAudioDevice device = quietDefaultOutput();
     if (device.isNull())
         return;
     if (!m_sound) {

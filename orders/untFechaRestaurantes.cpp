@@ -108,6 +108,8 @@ QString TfrmFecharRestaurantes::CidadeEscolhida() const
 void TfrmFecharRestaurantes::showEvent(QShowEvent *event)
 {
     m_restrito = mivo::session().restricted();
+    // A partner works in one city: the whole city band goes, not only its controls.
+    ui->Panel2->setVisible(!m_restrito);
     ui->cbCidade->setVisible(!m_restrito);
     ui->btListar->setVisible(!m_restrito);
     MdiChild::showEvent(event);

@@ -42,15 +42,16 @@ TfrmControlarCupons::TfrmControlarCupons(QWidget *parent)
     // The window's own search target; the decoder turns expiration into a date text.
     using mivo::FieldKind;
     m_qrPes = new mivo::RecordSet(QStringLiteral("qrPes"),
-        { { QStringLiteral("id"), FieldKind::Text, 255 },
+        // The lookup shows the fields in this order: the code and description first.
+        { { QStringLiteral("code"), FieldKind::Text, 40 },
             { QStringLiteral("description"), FieldKind::Text, 255 },
-            { QStringLiteral("code"), FieldKind::Text, 40 },
             { QStringLiteral("limit"), FieldKind::Integer },
             { QStringLiteral("price"), FieldKind::Float },
             { QStringLiteral("expiration"), FieldKind::Text, 30 },
             { QStringLiteral("once"), FieldKind::Integer },
             { QStringLiteral("restaurant_id"), FieldKind::Text, 255 },
-            { QStringLiteral("enabled"), FieldKind::Integer } },
+            { QStringLiteral("enabled"), FieldKind::Integer },
+            { QStringLiteral("id"), FieldKind::Text, 255 } },
         this);
     m_qrPes->open();
 

@@ -451,7 +451,8 @@ bool TfrmCadastro::gravar()
     const QString sql = incluir ? sqlIncluir() : sqlAlterar();
     if (sql.isEmpty() || !mivo::DM)
         return false;
-    const bool ok = mivo::DM->GravarDados(incluir ? m_config.msgIncluir : m_config.msgAlterar, sql);
+    const bool ok = mivo::DM->GravarDados(
+        incluir ? m_config.msgIncluir : m_config.msgAlterar, sql, m_config.lista);
     if (ok)
         aposGravar(incluir);
     return ok;

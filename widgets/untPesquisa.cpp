@@ -9,6 +9,7 @@
 #include "untDM.h"
 #include "windowregistry.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -87,16 +88,48 @@ void TfrmPesquisa::tmLoadTimer()
         frmAguarde->fechar();
     QList<mivo::RecordSetModel::Column> colunas = m_model->columns();
     // Password digests and device tokens are secrets: the record set keeps them for the
-    // registers, the list never shows them.
-    colunas.removeIf([](const mivo::RecordSetModel::Column &c) {
+    // registers, the list never shows them. Columns the statement left empty in every row
+    // only push the useful ones out of sight.
+    colunas.removeIf([this](const mivo::RecordSetModel::Column &c) {
         return c.field.compare(QStringLiteral("password"), Qt::CaseInsensitive) == 0
-            || c.field.compare(QStringLiteral("device_token"), Qt::CaseInsensitive) == 0;
+            || c.field.compare(QStringLiteral("device_token"), Qt::CaseInsensitive) == 0
+            || nuncaPreenchido(c.field);
     });
     if (!colunas.isEmpty()) {
         colunas.first().width = 200;
         m_model->setColumns(colunas);
-        ui->DBGrid1->setColumnWidth(0, 200);
+        ajustarColunas();
     }
+}
+
+bool TfrmPesquisa::nuncaPreenchido(const QString &campo) const
+{
+    const int f = Destino ? Destino->fieldIndex(campo) : -1;
+    if (f < 0 || Destino->recordCount() == 0)
+        return false;
+    for (int linha = 0; linha < Destino->recordCount(); ++linha)
+        if (!Destino->isNullAt(linha, f))
+            return false;
+    return true;
+}
+
+void TfrmPesquisa::ajustarColunas()
+{
+    // Each column as wide as its texts (measured on the first rows, so a million rows cost
+    // nothing), none wider than half the grid; the first keeps at least its 200 pixels and
+    // the last takes what is left.
+    DataGrid *grade = ui->DBGrid1;
+    QHeaderView *cabecalho = grade->horizontalHeader();
+    cabecalho->setResizeContentsPrecision(200);
+    const int limite = qMax(120, grade->viewport()->width() / 2);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        grade->resizeColumnToContents(c);
+        int largura = qMin(grade->columnWidth(c), limite);
+        if (c == 0)
+            largura = qMax(largura, 200);
+        grade->setColumnWidth(c, largura);
+    }
+    cabecalho->setStretchLastSection(true);
 }
 
 void TfrmPesquisa::tmBuscaTimer()

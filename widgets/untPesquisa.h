@@ -53,6 +53,8 @@ protected:
 private:
     bool FormKeyPress(QKeyEvent *event);
     void centralizarNaPrincipal();
+    bool nuncaPreenchido(const QString &campo) const;
+    void ajustarColunas();
 
     std::unique_ptr<Ui::TfrmPesquisa> ui;
     mivo::RecordSetModel *m_model = nullptr;

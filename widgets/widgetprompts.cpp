@@ -33,6 +33,14 @@ void WidgetPrompts::message(const QString &text, const QString &caption)
     caixa.exec();
 }
 
+void WidgetPrompts::messageWithDetails(const QString &text, const QString &details)
+{
+    QMessageBox caixa(
+        QMessageBox::Warning, titulo(QString()), text, QMessageBox::Ok, janelaAtiva());
+    caixa.setDetailedText(details);
+    caixa.exec();
+}
+
 Prompts::Answer WidgetPrompts::question(
     const QString &text, const QString &caption, bool withCancel)
 {

@@ -11,6 +11,7 @@ class WidgetPrompts final : public Prompts
 {
 public:
     void message(const QString &text, const QString &caption) override;
+    void messageWithDetails(const QString &text, const QString &details) override;
     Answer question(const QString &text, const QString &caption, bool withCancel) override;
     std::optional<QString> input(const QString &caption, const QString &prompt,
         const QString &defaultText, bool masked) override;

@@ -25,12 +25,16 @@ public:
     {
         m_rules.prepend({ rx(pattern), json });
     }
-    // Statements matching `pattern` are refused as the server refuses them.
-    void refuse(const QString &pattern, const QString &message)
+    // Statements matching `pattern` are refused as the server refuses them, with MariaDB's
+    // error number when `code` is given.
+    void refuse(const QString &pattern, const QString &message, int code = 0)
     {
         QByteArray escaped = message.toUtf8();
         escaped.replace('\\', "\\\\").replace('"', "\\\"");
-        answer(pattern, "{\"desktopStatus\":\"ERROR\",\"message\":\"" + escaped + "\"}");
+        QByteArray json = "{\"desktopStatus\":\"ERROR\",\"message\":\"" + escaped + '"';
+        if (code != 0)
+            json += ",\"code\":" + QByteArray::number(code);
+        answer(pattern, json + '}');
     }
     // Every request fails as an unreachable service does.
     void setUnreachable(bool unreachable) { m_unreachable = unreachable; }

@@ -18,6 +18,7 @@ public:
     ~ScriptedPrompts() override { Prompts::install(nullptr); }
 
     QStringList messages; // every message() text, in order
+    QStringList details; // the details of every messageWithDetails(), in order
     QStringList questions; // every question() text
     QStringList inputs; // every input() prompt
     QList<bool> inputMasked;
@@ -27,6 +28,11 @@ public:
     QQueue<QString> nextFiles;
 
     void message(const QString &text, const QString &) override { messages << text; }
+    void messageWithDetails(const QString &text, const QString &detail) override
+    {
+        messages << text;
+        details << detail;
+    }
     Answer question(const QString &text, const QString &, bool) override
     {
         questions << text;
@@ -52,6 +58,7 @@ public:
     void clear()
     {
         messages.clear();
+        details.clear();
         questions.clear();
         inputs.clear();
         inputMasked.clear();

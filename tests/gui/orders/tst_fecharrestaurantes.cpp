@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -315,6 +316,8 @@ void TstFecharRestaurantes::restaurantesDeMesmoNome()
 void TstFecharRestaurantes::parceiroVeSoSuaCidade()
 {
     abrir(true);
+    // No empty city band above the list.
+    QVERIFY(!controle<QFrame>("Panel2")->isVisible());
     QVERIFY(!controle<QComboBox>("cbCidade")->isVisible());
     QVERIFY(!controle<QPushButton>("btListar")->isVisible());
     // The first load lists the partner's city at once.

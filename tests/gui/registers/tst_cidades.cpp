@@ -68,6 +68,7 @@ private slots:
     void failingStoreStaysInInsertMode_data();
     void failingStoreStaysInInsertMode();
     void cepKeepsItsLeadingZeros();
+    void nameCappedAtItsColumn();
     void changeOnAnEmptyListDoesNothing();
     void centredInTheClientArea();
 
@@ -493,6 +494,21 @@ void TstCidades::failingStoreStaysInInsertMode()
     QVERIFY(emNavegacao());
     QCOMPARE(contarNoBanco(nome), 1);
     QCOMPARE(linhaDaLista(QStringLiteral("name"), nome) >= 0, true);
+}
+
+void TstCidades::nameCappedAtItsColumn()
+{
+    // The server's column holds 100 characters: typing more stops there, and the city is
+    // stored instead of refused.
+    tecla(Qt::Key_F2);
+    digitar("edtNome", marca + QString(300 - marca.size(), QLatin1Char('x')));
+    const QString nome = edit("edtNome")->text();
+    QCOMPARE(nome.size(), 100);
+    digitar("edtCEP", QStringLiteral("89300008"));
+    tecla(Qt::Key_F12);
+    QVERIFY(prompts->messages.isEmpty());
+    QVERIFY(emNavegacao());
+    QCOMPARE(contarNoBanco(nome), 1);
 }
 
 void TstCidades::cepKeepsItsLeadingZeros()

@@ -2,6 +2,7 @@
 // day as Unix seconds, amounts with a decimal comma, the refusals, the flags, the
 // restaurant choice, the keys and the status line.
 
+#include "datagrid.h"
 #include "numberedit.h"
 #include "operador.h"
 #include "programhost.h"
@@ -9,6 +10,7 @@
 #include "session.h"
 #include "untAguarde.h"
 #include "untControlarCupons.h"
+#include "untPesquisa.h"
 #include "untPrincipal.h"
 
 #include "untDM.h"
@@ -217,8 +219,22 @@ void TstCupons::insertThenShownAgain()
     tecla(Qt::Key_F2);
     tecla(Qt::Key_Escape);
     LookupSeen vista;
-    answerLookup(pickBy(QStringLiteral("id"), id), &vista);
+    QStringList titulos;
+    const LookupChoice escolher = pickBy(QStringLiteral("id"), id);
+    answerLookup(
+        [&](TfrmPesquisa *dlg) {
+            const QAbstractItemModel *m
+                = dlg->findChild<DataGrid *>(QStringLiteral("DBGrid1"))->model();
+            for (int c = 0; c < m->columnCount(); ++c)
+                titulos << m->headerData(c, Qt::Horizontal).toString().toLower();
+            return escolher(dlg);
+        },
+        &vista);
     tecla(Qt::Key_F3);
+    // The operator knows a coupon by its code and description; the id comes last.
+    QCOMPARE(
+        titulos.mid(0, 2), (QStringList { QStringLiteral("code"), QStringLiteral("description") }));
+    QCOMPARE(titulos.last(), QStringLiteral("id"));
     QCOMPARE(vista.label, QStringLiteral(" Cupons MIVO"));
     QCOMPARE(vista.sql, QStringLiteral("select *from promocode order by description"));
     QVERIFY(vista.target == janela->qrPes());

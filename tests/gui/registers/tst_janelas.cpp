@@ -89,7 +89,7 @@ private slots:
         QTRY_COMPARE(
             janela->findChild<mivo::RecordSet *>(QStringLiteral("qrCities"))->recordCount(), 3);
         fake().refuse(QStringLiteral("^insert into cities"),
-            QStringLiteral("Data too long for column 'name' at row 1"));
+            QStringLiteral("Data too long for column 'name' at row 1"), 1406);
 
         QTest::keyClick(janela, Qt::Key_F2);
         const QString id = janela->findChild<QLineEdit *>(QStringLiteral("edtID"))->text();
@@ -99,7 +99,12 @@ private slots:
             ->setText(QStringLiteral("63000000"));
         QTest::keyClick(nome, Qt::Key_F12);
 
-        QCOMPARE(m_prompts->messages.size(), 1);
+        // The operator reads which field and how long it may be; the server's words are
+        // kept in the box's details.
+        QCOMPARE(m_prompts->messages,
+            QStringList { QStringLiteral("Nome: texto longo demais (máx. 100)") });
+        QCOMPARE(m_prompts->details.size(), 1);
+        QVERIFY(m_prompts->details.first().contains(QLatin1String("Data too long")));
         QVERIFY(m_programa->confirmations.isEmpty());
         QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Insert);
         QVERIFY(!janela->findChild<QToolButton *>(QStringLiteral("btAlterar"))->isEnabled());

@@ -58,6 +58,7 @@ private slots:
     void searchFallsBackToDescription();
     void emptyAnswer();
     void passwordDigestsNotShown();
+    void columnsFitTheirTexts();
     void choosing_data();
     void choosing();
     void doubleClickReturnsThatRow();
@@ -313,7 +314,6 @@ void TstPesquisa::passwordDigestsNotShown()
         titulos << grade->model()->headerData(c, Qt::Horizontal).toString().toLower();
     QVERIFY2(titulos.contains(QStringLiteral("name")), qPrintable(titulos.join(',')));
     QVERIFY2(!titulos.contains(QStringLiteral("password")), qPrintable(titulos.join(',')));
-    QCOMPARE(titulos.size(), parceiros->fieldCount() - 1);
 
     mivo::RecordSet *donos = conjuntos.qrPesOwners;
     TfrmPesquisa dlgDonos;
@@ -324,7 +324,43 @@ void TstPesquisa::passwordDigestsNotShown()
         const QString titulo = grade->model()->headerData(c, Qt::Horizontal).toString().toLower();
         QVERIFY(titulo != QLatin1String("password") && titulo != QLatin1String("device_token"));
     }
-    QCOMPARE(grade->model()->columnCount(), donos->fieldCount() - 2);
+}
+
+void TstPesquisa::columnsFitTheirTexts()
+{
+    // A statement naming a few columns: the record set's other fields stay empty in every
+    // row and are not offered; each shown column fits its texts or half the grid, and
+    // together they fill the grid.
+    mivo::RecordSet *restaurantes = conjuntos.qrPesRestaurante;
+    TfrmPesquisa dlg;
+    dlg.resize(700, 400);
+    QVERIFY(abrir(dlg, QStringLiteral("select name, address, id from restaurant order by name"),
+        restaurantes, QStringLiteral(" Restaurante")));
+    QVERIFY(restaurantes->recordCount() > 0);
+    auto *grade = dlg.findChild<DataGrid *>(QStringLiteral("DBGrid1"));
+    QStringList titulos;
+    for (int c = 0; c < grade->model()->columnCount(); ++c)
+        titulos << grade->model()->headerData(c, Qt::Horizontal).toString().toLower();
+    QCOMPARE(titulos,
+        (QStringList { QStringLiteral("name"), QStringLiteral("address"), QStringLiteral("id") }));
+
+    const int metade = grade->viewport()->width() / 2;
+    int total = 0;
+    for (int c = 0; c < titulos.size(); ++c) {
+        int maisLargo = 0;
+        for (int r = 0; r < qMin(grade->model()->rowCount(), 200); ++r)
+            maisLargo = qMax(maisLargo,
+                grade->fontMetrics().horizontalAdvance(
+                    grade->model()->index(r, c).data().toString()));
+        QVERIFY2(grade->columnWidth(c) >= qMin(maisLargo, metade),
+            qPrintable(QStringLiteral("%1: %2 < %3")
+                           .arg(titulos[c])
+                           .arg(grade->columnWidth(c))
+                           .arg(maisLargo)));
+        total += grade->columnWidth(c);
+    }
+    QVERIFY(grade->columnWidth(0) >= 200);
+    QVERIFY(total >= grade->viewport()->width());
 }
 
 void TstPesquisa::choosing_data()

@@ -176,33 +176,40 @@ private slots:
     {
         QTest::addColumn<QByteArray>("sql");
         QTest::addColumn<QByteArray>("messageStart");
+        QTest::addColumn<int>("code"); // MariaDB's error number, sent for the program's wording
         QTest::newRow("syntax") << QByteArray("select 1 frm cities")
-                                << QByteArray("You have an error in your SQL syntax");
+                                << QByteArray("You have an error in your SQL syntax") << 1064;
         QTest::newRow("unknown table")
-            << QByteArray("select * from conntest_no_such_table") << QByteArray("Table '");
+            << QByteArray("select * from conntest_no_such_table") << QByteArray("Table '") << 1146;
         // Strict mode: a bad value is refused, not stored as something else.
         QTest::newRow("strict value")
             << QByteArray("insert into cities (id, name, cep) values ('conntest-bad', 'B', 'abc')")
-            << QByteArray("Incorrect integer value");
+            << QByteArray("Incorrect integer value") << 1366;
+        QTest::newRow("too long") << QByteArray(
+            "insert into cities (id, name) values ('conntest-bad', repeat('x', 101))")
+                                  << QByteArray("Data too long for column 'name'") << 1406;
         // One statement per request: the second never runs.
-        QTest::newRow("two statements") << QByteArray("select 1; delete from cities")
-                                        << QByteArray("You have an error in your SQL syntax");
+        QTest::newRow("two statements")
+            << QByteArray("select 1; delete from cities")
+            << QByteArray("You have an error in your SQL syntax") << 1064;
         QTest::newRow("write then select")
             << QByteArray("delete from cities where id = 'conntest-keep'; select 1")
-            << QByteArray("You have an error in your SQL syntax");
+            << QByteArray("You have an error in your SQL syntax") << 1064;
     }
 
     void errors()
     {
         QFETCH(QByteArray, sql);
         QFETCH(QByteArray, messageStart);
+        QFETCH(int, code);
         const QByteArray before = db_->scalar("select count(*) from cities");
         Reply r = run(sql);
         QCOMPARE(r.code, CURLE_OK);
         QCOMPARE(r.status, 200L);
         const QByteArray prefix = "{\"desktopStatus\":\"ERROR\",\"message\":\"";
         QVERIFY2(r.body.startsWith(prefix + messageStart), r.body.constData());
-        QVERIFY2(r.body.endsWith("\"}"), r.body.constData());
+        QVERIFY2(
+            r.body.endsWith("\",\"code\":" + QByteArray::number(code) + '}'), r.body.constData());
         QVERIFY(!r.body.contains("},{"));
         QCOMPARE(db_->scalar("select count(*) from cities"), before);
         QVERIFY(keepRowThere());

@@ -360,15 +360,25 @@ private slots:
         prefill();
         QVERIFY(!m_dm->BuscarDados(
             QString(), m_sets.qrCities, QStringLiteral("select * from no_such_table")));
-        QCOMPARE(m_prompts->messages.size(), 1);
-        QVERIFY2(m_prompts->lastMessage().contains(QLatin1String("\"desktopStatus\":\"ERROR\"")),
-            qPrintable(m_prompts->lastMessage()));
-        QVERIFY(m_prompts->lastMessage().contains(QLatin1String("no_such_table")));
+        // A sentence for the operator; the server's answer in the box's details.
+        QCOMPARE(m_prompts->messages,
+            QStringList {
+                QStringLiteral("O banco de dados não reconheceu o comando desta tela.") });
+        QCOMPARE(m_prompts->details.size(), 1);
+        QVERIFY2(m_prompts->details.last().contains(QLatin1String("\"desktopStatus\":\"ERROR\"")),
+            qPrintable(m_prompts->details.last()));
+        QVERIFY(m_prompts->details.last().contains(QLatin1String("no_such_table")));
         expectUntouched();
         QVERIFY(!m_dm->GravarDados(
             QStringLiteral("Ok"), QStringLiteral("insert into no_such_table values (1)")));
         QCOMPARE(m_prompts->messages.size(), 2);
-        QVERIFY(m_prompts->lastMessage().contains(QLatin1String("\"desktopStatus\":\"ERROR\"")));
+        QVERIFY(m_prompts->details.last().contains(QLatin1String("\"desktopStatus\":\"ERROR\"")));
+        // The record set the statement writes gives the column's size to the sentence.
+        QVERIFY(!m_dm->GravarDados(QStringLiteral("Ok"),
+            QStringLiteral("insert into cities (id, name) values ('conntest-long', '%1')")
+                .arg(QString(101, QLatin1Char('x'))),
+            m_sets.qrCities));
+        QCOMPARE(m_prompts->lastMessage(), QStringLiteral("Nome: texto longo demais (máx. 100)"));
         QCOMPARE(m_shown, QStringList());
     }
 
