@@ -120,7 +120,9 @@ wsrep_cluster_name=mivo
 wsrep_cluster_address=gcomm://$members
 wsrep_node_name=node$n
 wsrep_node_address=127.0.0.1:$(port "$d" "NODE${n}_GROUP_PORT")
-wsrep_provider_options="gmcast.listen_addr=tcp://127.0.0.1:$(port "$d" "NODE${n}_GROUP_PORT");ist.recv_addr=127.0.0.1:$(port "$d" "NODE${n}_IST_PORT");gcache.size=128M"
+# On loopback a silent member is gone, not slow: the group drops it after 2-3 s instead of
+# 5-15 s, since no member commits until it is dropped.
+wsrep_provider_options="gmcast.listen_addr=tcp://127.0.0.1:$(port "$d" "NODE${n}_GROUP_PORT");ist.recv_addr=127.0.0.1:$(port "$d" "NODE${n}_IST_PORT");gcache.size=128M;evs.keepalive_period=PT0.5S;evs.inactive_check_period=PT0.5S;evs.suspect_timeout=PT2S;evs.inactive_timeout=PT3S"
 wsrep_sst_method=mariabackup
 wsrep_sst_receive_address=127.0.0.1:$(port "$d" "NODE${n}_SST_PORT")
 
@@ -329,6 +331,8 @@ listen galera
   bind 127.0.0.1:$(port "$d" DB_FRONT_PORT)
   mode tcp
   option tcpka
+  retries 2
+  option redispatch
   option httpchk GET /
   http-check expect status 200
   default-server inter 1s fastinter 500ms fall 2 rise 2 on-marked-down shutdown-sessions observe layer4 error-limit 1 on-error mark-down
@@ -458,6 +462,7 @@ cluster_env_write() {
       echo "MIVO_NODE${n}_PID=$(cat "$(node_dir "$d" "$n")/run/mariadb.pid" 2>/dev/null)"
       echo "MIVO_NODE${n}_SOCKET=$(db_socket "$(node_dir "$d" "$n")")"
       echo "MIVO_NODE${n}_LOG=$(node_dir "$d" "$n")/log/mariadb.err"
+      echo "MIVO_NODE${n}_DEFAULTS=$(node_dir "$d" "$n")/my.cnf"
     done
     echo "MIVO_HAPROXY_SOCKET=$d/run/haproxy.sock"
   } | write_private "$d/env"
