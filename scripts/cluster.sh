@@ -237,8 +237,22 @@ CREATE OR REPLACE USER '$STACK_CONNECTOR_USER'@'127.0.0.1' IDENTIFIED BY '$MIVO_
 GRANT SELECT, INSERT, UPDATE, DELETE ON \`$STACK_DB_NAME\`.* TO '$STACK_CONNECTOR_USER'@'127.0.0.1';
 CREATE OR REPLACE USER 'mivo_check'@'localhost' IDENTIFIED BY '$MIVO_CHECK_PASSWORD';
 EOF
-  node_start "$d" 2
-  node_start "$d" 3
+  nodes_join "$d" 2 3
+}
+
+# nodes_join D N...: starts these nodes side by side; each waits for a donor and its copy.
+nodes_join() {
+  local d=$1 n rc=0
+  local -a pids=()
+  shift
+  for n in "$@"; do
+    node_start "$d" "$n" &
+    pids+=($!)
+  done
+  for n in "${pids[@]}"; do
+    wait "$n" || rc=1
+  done
+  [ $rc = 0 ] || die "a node did not join the cluster"
 }
 
 cluster_start_db() {
@@ -248,12 +262,14 @@ cluster_start_db() {
     say "starting the cluster from node $first"
     node_start "$d" "$first" bootstrap
   fi
+  local -a rest=()
   for n in "${NODES[@]}"; do
-    if ! node_running "$d" "$n"; then
-      say "starting node $n"
-      node_start "$d" "$n"
-    fi
+    node_running "$d" "$n" || rest+=("$n")
   done
+  if [ ${#rest[@]} -gt 0 ]; then
+    say "starting node(s) ${rest[*]}"
+    nodes_join "$d" "${rest[@]}"
+  fi
 }
 
 # --------------------------------------------------------------------------------------
