@@ -126,6 +126,10 @@ wsrep_provider_options="gmcast.listen_addr=tcp://127.0.0.1:$(port "$d" "NODE${n}
 wsrep_sst_method=mariabackup
 wsrep_sst_receive_address=127.0.0.1:$(port "$d" "NODE${n}_SST_PORT")
 
+[sst]
+# old copy logs stay in the node's log folder, not in /tmp
+sst-log-archive-dir=$nd/log/sst
+
 [client]
 socket=$(db_socket "$nd")
 default-character-set=utf8mb4
