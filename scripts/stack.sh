@@ -164,6 +164,8 @@ scale() {
 
 reset() {
   down
+  # the cluster stack lives in var/ too
+  [ -s "$VAR/cluster/ports.env" ] && "$MIVO_ROOT/scripts/cluster.sh" down "$VAR/cluster"
   say "deleting $VAR"
   rm -rf "$VAR"
 }
