@@ -373,6 +373,12 @@ frontend https
   bind 127.0.0.1:$(port "$d" HTTPS_PORT) ssl crt $d/tls/front.pem alpn http/1.1
   mode http
   option forwardfor
+  # Behind the front every request comes from its address, so the wrong-token back-off is
+  # kept here, per client: past 30 wrong tokens in a minute its requests get 429.
+  stick-table type ip size 100k expire 60s store gpc0_rate(60s)
+  http-request track-sc0 src
+  http-request deny deny_status 429 if { sc0_gpc0_rate gt 30 }
+  http-response sc-inc-gpc0(0) if { status 401 }
   default_backend connectors
 
 backend connectors
@@ -440,6 +446,8 @@ db_user=$STACK_CONNECTOR_USER
 db_password_file=$d/db_password
 db_name=$STACK_DB_NAME
 picture_dir=$d/pic
+# every client comes through HAProxy's address; HAProxy throttles wrong tokens per client
+token_failures_per_minute=100000
 EOF
     connector_start "$cd" "$bin"
   done

@@ -138,6 +138,32 @@ private slots:
         QCOMPARE(post("select 1 as a", settings().token()).body, QByteArray("[{\"a\":1}]"));
     }
 
+    // Every request reaches the connectors from HAProxy's address, so the front keeps the
+    // wrong-token back-off per client: one address past the limit gets 429, the others not.
+    void wrongTokensBackOffPerClient()
+    {
+        const auto fromOtherAddress = [](const QString &token) {
+            QProcess curl;
+            curl.start(QStringLiteral("curl"),
+                { QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                    QStringLiteral("-w"), QStringLiteral("%{http_code}"),
+                    QStringLiteral("--interface"), QStringLiteral("127.0.0.2"),
+                    QStringLiteral("--cacert"), settings().caFile(), QStringLiteral("-X"),
+                    QStringLiteral("POST"), QStringLiteral("--data-binary"),
+                    QStringLiteral("select 1"),
+                    settings().connectorUrl() + QStringLiteral("/v1/desktop?token=") + token });
+            curl.waitForFinished(15000);
+            return curl.readAllStandardOutput();
+        };
+        QByteArrayList codes;
+        for (int i = 0; i < 32; ++i)
+            codes << fromOtherAddress(QStringLiteral("wrong-%1").arg(i));
+        QCOMPARE(codes.count("401"), 31);
+        QCOMPARE(codes.last(), QByteArray("429"));
+        QCOMPARE(fromOtherAddress(settings().token()), QByteArray("429"));
+        QCOMPARE(post("select 1 as a", settings().token()).body, QByteArray("[{\"a\":1}]"));
+    }
+
     // The front's certificate is checked: without the stack's CA the client refuses it.
     void frontCertificateIsVerified()
     {
