@@ -177,7 +177,7 @@ for arg in "$@"; do
   if [ "$arg" = --cluster ]; then
     case $cmd in
       up | down | status)
-        [ $# -eq 1 ] || die "up --cluster takes no other option"
+        [ $# -eq 1 ] || die "--cluster takes no other option"
         exec "$MIVO_ROOT/scripts/cluster.sh" "$cmd" "$VAR/cluster" "$CONNECTOR_BIN"
         ;;
       *) die "--cluster goes with up, down or status" ;;
