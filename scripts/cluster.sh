@@ -46,6 +46,7 @@ EOF
 ports_create() {
   local d=$1 count=$2 https i k p
   local -a free
+  [[ $count =~ ^[1-9]$ ]] || die "MIVO_CLUSTER_CONNECTORS must be a number from 1 to 9, not '$count'"
   https=${MIVO_CLUSTER_PORT:-8443}
   if [ "${MIVO_CLUSTER_PORT:-}" = 0 ] || ! port_free "$https"; then
     [ "${MIVO_CLUSTER_PORT:-}" = 0 ] || note "port $https is busy; the HTTPS front takes a free one"
