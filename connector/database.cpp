@@ -369,6 +369,15 @@ void StatementRunner::drainResults(MYSQL *mysql)
     }
 }
 
+bool StatementRunner::refusedUnapplied(unsigned error)
+{
+    // A certification conflict (or deadlock) rolled the statement back, and a node that
+    // is not ready ran nothing. Every statement here commits on its own (transactions are
+    // refused), so running it once more cannot apply it twice. A lost connection or any
+    // other error may come after the statement was applied: never retried.
+    return error == ER_LOCK_DEADLOCK || error == ER_UNKNOWN_COM_ERROR;
+}
+
 void StatementRunner::fail(MYSQL *mysql, ResultSink &sink)
 {
     m_out.clear();
@@ -429,11 +438,29 @@ void StatementRunner::runQuery(std::string_view sql, ResultSink &sink)
         Watchdog::Slot &slot;
         ~Armed() { slot.disarm(); }
     } armed { m_watch };
-    m_watch.arm(mysql_thread_id(mysql));
-    const std::string_view query = faultyQuery(sql, m_error);
-    if (mysql_real_query(mysql, query.data(), query.size()) != 0) {
-        fail(mysql, sink);
-        return;
+    for (int attempt = 0;; ++attempt) {
+        // Armed for this connection's session: a retry may run on a new one.
+        m_watch.arm(mysql_thread_id(mysql));
+        const std::string_view query = faultyQuery(sql, m_error, attempt);
+        if (mysql_real_query(mysql, query.data(), query.size()) == 0)
+            break;
+        const unsigned error = mysql_errno(mysql);
+        if (attempt > 0 || !refusedUnapplied(error)) {
+            fail(mysql, sink);
+            return;
+        }
+        if (error == ER_UNKNOWN_COM_ERROR) {
+            // This node is out of the group: a new connection through the balancer, once
+            // its health check has had time to move the writer elsewhere.
+            m_conn.drop();
+            std::this_thread::sleep_for(kNotReadyPause);
+        }
+        mysql = m_conn.get(m_error);
+        if (!mysql) {
+            appendError(m_error, m_out);
+            sink.sendLast(m_out);
+            return;
+        }
     }
     if (mysql_field_count(mysql) == 0) {
         drainResults(mysql);

@@ -7,6 +7,7 @@
 
 #include <mysql.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -87,6 +88,8 @@ public:
     void appendError(std::string_view message, std::string &out, unsigned code = 0);
 
     static constexpr std::size_t kPieceBytes = 32 * 1024;
+    // About the time the balancer's health check takes to notice a node left the group.
+    static constexpr std::chrono::milliseconds kNotReadyPause { 1000 };
 
 private:
     enum class Kind : std::uint8_t { Number, Bit, Text, Date, Time, DateTime };
@@ -97,6 +100,8 @@ private:
     void runQuery(std::string_view sql, ResultSink &sink);
     void appendString(std::string_view s, std::string &out);
     void drainResults(MYSQL *mysql);
+    // The cluster refused the statement without applying it: it is run once more.
+    static bool refusedUnapplied(unsigned error);
     void fail(MYSQL *mysql, ResultSink &sink);
 
     const Config &m_config;

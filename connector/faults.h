@@ -16,11 +16,13 @@ enum class FaultPoint { BeforeQuery, AfterFirstPiece };
 // "/*fault:mid-answer*/ ..." throws std::runtime_error after the first piece went out.
 void injectFault(std::string_view sql, FaultPoint point);
 // "/*fault:no-time-limit*/ ..." runs the statement with the server's time limit lifted,
-// so only the watchdog can end it.
-std::string_view faultyQuery(std::string_view sql, std::string &scratch);
+// so only the watchdog can end it. "/*fault:fails-once:NNNN*/ ..." makes the server answer
+// error NNNN instead of running the statement on the first attempt, "/*fault:fails:NNNN*/"
+// on every attempt (the statement never runs).
+std::string_view faultyQuery(std::string_view sql, std::string &scratch, int attempt);
 #else
 inline void injectFault(std::string_view, FaultPoint) { }
-inline std::string_view faultyQuery(std::string_view sql, std::string &)
+inline std::string_view faultyQuery(std::string_view sql, std::string &, int)
 {
     return sql;
 }

@@ -2,6 +2,8 @@
 
 #include "settings.h"
 
+#include <QFile>
+
 #include <curl/curl.h>
 
 #include <mutex>
@@ -55,6 +57,9 @@ HttpTransfer::HttpTransfer(const QByteArray &url)
     curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(s.timeoutS()));
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, m_handles->errorText);
     curl_easy_setopt(h, CURLOPT_USERAGENT, "MivoDesktop/" MIVO_VERSION);
+    // A stack with its own CA (the cluster's HTTPS front); the peer is still verified.
+    if (!s.caFile().isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, QFile::encodeName(s.caFile()).constData());
     // libcurl would otherwise wait for a "100 Continue" before large bodies.
     addHeader("Expect:");
 }

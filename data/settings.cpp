@@ -114,6 +114,17 @@ bool Settings::load(const QString &path, QString *error)
         return fail(QStringLiteral("Os tempos limite da seção [connector] em %1 devem ser "
                                    "números inteiros de segundos.")
                         .arg(QDir::toNativeSeparators(path)));
+    next.m_caFile = text(s, QStringLiteral("connector/ca_file"));
+    if (!next.m_caFile.isEmpty()) {
+        // relative to the settings file, like the rest of a stack's files
+        const QFileInfo ca(info.absoluteDir(), next.m_caFile);
+        if (!ca.isFile() || !ca.isReadable())
+            return fail(
+                QStringLiteral("O arquivo de certificados \"%1\" (ca_file da seção "
+                               "[connector]) em %2 não pode ser lido.")
+                    .arg(QDir::toNativeSeparators(ca.filePath()), QDir::toNativeSeparators(path)));
+        next.m_caFile = ca.absoluteFilePath();
+    }
     next.m_pixKey = text(s, QStringLiteral("boleto/pix_key"));
     const QString sound = text(s, QStringLiteral("monitor/alert_sound")).toLower();
     next.m_alertSound = !(sound == QLatin1String("false") || sound == QLatin1String("0")

@@ -27,6 +27,9 @@ public:
     QString token() const { return m_token; }
     int connectTimeoutS() const { return m_connectTimeoutS; }
     int timeoutS() const { return m_timeoutS; }
+    // Certificate authorities (PEM file) an https address is checked against instead of
+    // the system's; empty: the system's.
+    QString caFile() const { return m_caFile; }
     QString pictureUrl() const { return m_pictureUrl; }
     QString masterUser() const { return m_masterUser; }
     QString masterPasswordHash() const { return m_masterPasswordHash; }
@@ -42,6 +45,7 @@ public:
     // For tests and tools that build settings in memory.
     void setConnector(const QString &url, const QString &token);
     void setTimeouts(int connectS, int totalS);
+    void setCaFile(const QString &path) { m_caFile = path; }
     void setSalts(const QString &s1, const QString &s2, const QString &s3);
 
 private:
@@ -50,6 +54,7 @@ private:
     QString m_token;
     int m_connectTimeoutS = 5;
     int m_timeoutS = 120;
+    QString m_caFile;
     QString m_pictureUrl;
     QString m_masterUser;
     QString m_masterPasswordHash;

@@ -6,6 +6,7 @@
 #   stack.sh status         tell what runs
 #   stack.sh scale          add the scale data (1M customers, 5M orders, 100k products)
 #   stack.sh reset          stop and delete var/ (the next "up" starts from fresh demo data)
+#   stack.sh up|down|status --cluster   the cluster stack under var/cluster (scripts/cluster.sh)
 # Environment: MIVO_BUILD (default ./build), MIVO_PORT (default 8765; a busy port falls back
 # to a free one), MIVO_DB_BUFFER_POOL (default 1G).
 set -euo pipefail
@@ -163,12 +164,26 @@ scale() {
 
 reset() {
   down
+  # the cluster stack lives in var/ too
+  [ -s "$VAR/cluster/ports.env" ] && "$MIVO_ROOT/scripts/cluster.sh" down "$VAR/cluster"
   say "deleting $VAR"
   rm -rf "$VAR"
 }
 
 cmd=${1:-}
 shift || true
+# --cluster anywhere: the cluster stack under var/cluster instead (scripts/cluster.sh)
+for arg in "$@"; do
+  if [ "$arg" = --cluster ]; then
+    case $cmd in
+      up | down | status)
+        [ $# -eq 1 ] || die "--cluster takes no other option"
+        exec "$MIVO_ROOT/scripts/cluster.sh" "$cmd" "$VAR/cluster" "$CONNECTOR_BIN"
+        ;;
+      *) die "--cluster goes with up, down or status" ;;
+    esac
+  fi
+done
 case $cmd in
   up) up "$@" ;;
   down) down ;;
@@ -176,7 +191,7 @@ case $cmd in
   scale) scale ;;
   reset) reset ;;
   *)
-    echo "usage: ./mivo stack up [--scale] [--live] | down | status | scale | reset" >&2
+    echo "usage: ./mivo stack up [--scale] [--live] | down | status | scale | reset | up|down|status --cluster" >&2
     exit 2
     ;;
 esac

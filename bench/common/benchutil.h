@@ -80,6 +80,8 @@ struct Stack {
     std::string dir;
     std::string url, host, token;
     unsigned short port = 0;
+    bool tls = false; // https: the cluster stack's front
+    std::string caFile; // the authority its certificate is checked against
     std::string dbSocket, dbName, adminUser, defaultsFile;
     std::string connectorUser, connectorPassword;
     long connectorPid = 0;
@@ -96,9 +98,10 @@ struct Stack {
 
     void parseUrl()
     {
-        const std::string prefix = "http://";
+        tls = url.compare(0, 8, "https://") == 0;
+        const std::string prefix = tls ? "https://" : "http://";
         if (url.compare(0, prefix.size(), prefix) != 0)
-            die("not an http:// address: " + url);
+            die("not an http:// or https:// address: " + url);
         const std::string hostPort = url.substr(prefix.size());
         const auto colon = hostPort.rfind(':');
         host = hostPort.substr(0, colon);
@@ -112,6 +115,7 @@ struct Stack {
         auto env = readKeyValues(dir + "/env");
         s.url = env["MIVO_URL"];
         s.token = env["MIVO_TOKEN"];
+        s.caFile = env["MIVO_CA_FILE"];
         s.dbSocket = env["MIVO_DB_SOCKET"];
         s.dbName = env["MIVO_DB_NAME"];
         s.adminUser = env["MIVO_DB_USER"];

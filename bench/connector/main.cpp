@@ -1,6 +1,6 @@
 // Connector benchmark: mivo-connector against its floor, measured side by side in one run.
 //   mivo-bench-connector STACK_DIR [--samples N] [--seconds S] [--operators N]
-//                        [--operator-seconds S] [--compare URL]
+//                        [--operator-seconds S] [--compare URL|STACK_DIR]
 //                        [--only latency|throughput|big|operators]...
 // STACK_DIR is a running stack with the scale data (bench/run.sh connector prepares it).
 #include "benchutil.h"
@@ -8,6 +8,7 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
@@ -87,34 +88,55 @@ bool rowAnswer(const http::response<http::string_body> &res)
         && b.find("\"desktopStatus\"") == std::string::npos;
 }
 
-// A blocking HTTP client: one connection kept open (keep-alive) or one per request.
+// A blocking HTTP client: one connection kept open (keep-alive) or one per request; over
+// TLS, checked against the stack's CA, for an https address.
 class HttpClient final
 {
 public:
     explicit HttpClient(const Stack &s)
         : stack_(s)
-        , ep_(net::ip::make_address(s.host), s.port)
-        , socket_(ioc_)
+        , ep_(*tcp::resolver(ioc_).resolve(s.host, std::to_string(s.port)).begin())
+        , tlsContext_(net::ssl::context::tls_client)
     {
+        if (s.tls) {
+            tlsContext_.set_verify_mode(net::ssl::verify_peer);
+            if (s.caFile.empty())
+                tlsContext_.set_default_verify_paths();
+            else
+                tlsContext_.load_verify_file(s.caFile);
+        }
     }
 
     bool post(std::string_view sql, bool keepAlive, std::string *why = nullptr)
     {
         beast::error_code ec;
-        if (!keepAlive || !socket_.is_open()) {
+        if (!keepAlive || !socket_) {
             close();
-            socket_.connect(ep_, ec);
+            socket_.emplace(ioc_, tlsContext_);
+            socket_->next_layer().connect(ep_, ec);
             if (ec)
                 return fail("connect: " + ec.message(), why);
-            socket_.set_option(tcp::no_delay(true), ec);
+            socket_->next_layer().set_option(tcp::no_delay(true), ec);
+            if (stack_.tls) {
+                socket_->set_verify_callback(net::ssl::host_name_verification(stack_.host));
+                socket_->handshake(net::ssl::stream_base::client, ec);
+                if (ec)
+                    return fail("TLS handshake: " + ec.message(), why);
+            }
         }
         request_ = requestText(stack_, sql);
-        net::write(socket_, net::buffer(request_), ec);
-        if (ec)
-            return fail("write: " + ec.message(), why);
-        http::response_parser<http::string_body> parser;
-        parser.body_limit(boost::none);
-        http::read(socket_, buffer_, parser, ec);
+        const auto io = [&](auto &stream) {
+            net::write(stream, net::buffer(request_), ec);
+            if (ec)
+                return fail("write: " + ec.message(), why);
+            auto &parser = parser_.emplace();
+            parser.body_limit(boost::none);
+            http::read(stream, buffer_, parser, ec);
+            return true;
+        };
+        if (!(stack_.tls ? io(*socket_) : io(socket_->next_layer())))
+            return false;
+        http::response_parser<http::string_body> &parser = *parser_;
         if (ec)
             return fail("read: " + ec.message(), why);
         const bool ok = rowAnswer(parser.get());
@@ -130,8 +152,9 @@ public:
     void close()
     {
         beast::error_code ec;
-        if (socket_.is_open())
-            socket_.close(ec);
+        if (socket_)
+            socket_->next_layer().close(ec);
+        socket_.reset();
         buffer_.clear();
     }
 
@@ -147,7 +170,10 @@ private:
     const Stack &stack_;
     net::io_context ioc_;
     tcp::endpoint ep_;
-    tcp::socket socket_;
+    net::ssl::context tlsContext_;
+    // Plain HTTP uses the TCP layer only.
+    std::optional<net::ssl::stream<tcp::socket>> socket_;
+    std::optional<http::response_parser<http::string_body>> parser_;
     beast::flat_buffer buffer_;
     std::string request_;
 };
@@ -177,6 +203,17 @@ private:
     MYSQL *m_ = nullptr;
 };
 
+// What --compare names: another connector of this stack (an address, same token), or
+// another stack by its folder (the cluster stack: its HTTPS front, token and CA).
+Stack compareStack(const Stack &s, const std::string &compare)
+{
+    if (compare.rfind("http", 0) == 0)
+        return s.withUrl(compare);
+    Stack other = Stack::load(compare);
+    other.connectorPid = other.mariadbPid = -1; // several processes: no CPU figures
+    return other;
+}
+
 // ------------------------------------------------------------------------- latency
 
 void latency(const Stack &s, const Options &o)
@@ -190,7 +227,7 @@ void latency(const Stack &s, const Options &o)
     std::uniform_int_distribution<unsigned> pick(1, 1000000);
     CApiClient capi(s);
     HttpClient keep(s), fresh(s);
-    const Stack other = o.compareUrl.empty() ? s : s.withUrl(o.compareUrl);
+    const Stack other = o.compareUrl.empty() ? s : compareStack(s, o.compareUrl);
     HttpClient keepB(other);
     const int paths = o.compareUrl.empty() ? 3 : 4;
     std::string why;
@@ -244,7 +281,7 @@ void latency(const Stack &s, const Options &o)
     row("connector, keep-alive", times[1]);
     row("connector, fresh connection per request (as the program)", times[2]);
     if (paths == 4)
-        row(("connector at " + o.compareUrl + ", keep-alive").c_str(), times[3]);
+        row(("connector at " + other.url + ", keep-alive").c_str(), times[3]);
     if (errors)
         std::printf("\nerrors: %d (last: %s)\n", errors, why.c_str());
 }
@@ -327,7 +364,7 @@ void throughput(const Stack &s, const Options &o)
                 "the rounds. Clients and servers share the machine's cores.\n\n",
         o.seconds);
     const bool b = !o.compareUrl.empty();
-    const Stack other = b ? s.withUrl(o.compareUrl) : s;
+    const Stack other = b ? compareStack(s, o.compareUrl) : s;
     std::printf("| clients | C API req/s (floor) | connector keep-alive req/s | ratio | "
                 "connector fresh connections req/s | ratio |%s\n",
         b ? " connector B keep-alive req/s | ratio |" : "");
@@ -366,7 +403,7 @@ void throughput(const Stack &s, const Options &o)
         cpu("C API", c);
         cpu("connector, keep-alive", k);
         cpu("connector, fresh connections", f);
-        if (b)
+        if (b && other.connectorPid > 0)
             cpu("connector B, keep-alive", kb);
     }
     std::printf("\nCPU time per request (µs) in the same runs: the benchmark's clients, the "
@@ -680,7 +717,7 @@ int main(int argc, char **argv)
         else if (a == "--operator-seconds")
             o.operatorSeconds = std::max(1.0, std::atof(value().c_str()));
         else if (a == "--compare")
-            o.compareUrl = value();
+            o.compareUrl = value(); // an address, or another stack's folder (its env)
         else if (a == "--only")
             o.only.insert(value());
         else if (a.rfind("--", 0) == 0)
@@ -690,7 +727,8 @@ int main(int argc, char **argv)
     }
     if (dir.empty())
         die("usage: mivo-bench-connector STACK_DIR [--samples N] [--seconds S] [--operators N] "
-            "[--operator-seconds S] [--compare URL] [--only latency|throughput|big|operators]");
+            "[--operator-seconds S] [--compare URL|STACK_DIR] [--only "
+            "latency|throughput|big|operators]");
     const Stack s = Stack::load(dir);
     {
         CApiClient capi(s);

@@ -185,13 +185,16 @@ db_init_cached() {
   cp -a "$tpl" "$d/mariadb"
 }
 
+# db_start D [SERVER_OPTION...]
 db_start() {
   local d=$1 i args
+  shift
   if db_running "$d"; then
     return 0
   fi
   args=(--defaults-file="$d/my.cnf")
   [ "$(id -u)" -eq 0 ] && args+=(--user=root)
+  args+=("$@")
   rm -f "$d/run/mariadb.pid"
   # own session, no inherited terminal or pipes: it outlives this script and CTest
   setsid mariadbd "${args[@]}" >>"$d/log/mariadb.err" 2>&1 </dev/null &
@@ -364,9 +367,10 @@ password_hashes() {
   mv -f "$d/run/hashes.tmp" "$d/run/hashes"
 }
 
-# client_ini_write D URL: the desktop program's settings with the demo log-in.
+# client_ini_write D URL [CA_FILE]: the desktop program's settings with the demo log-in;
+# CA_FILE is the certificate authority an https URL is checked against.
 client_ini_write() {
-  local d=$1 url=$2 master_hash tools_hash
+  local d=$1 url=$2 ca=${3:-} master_hash tools_hash
   # shellcheck disable=SC1091
   . "$d/secrets.env"
   master_hash=$(sed -n 1p "$d/run/hashes")
@@ -377,7 +381,8 @@ base_url=$url
 token=$MIVO_TOKEN
 connect_timeout_s=5
 timeout_s=120
-
+${ca:+ca_file=$ca
+}
 [pictures]
 base_url=$url
 

@@ -44,12 +44,14 @@ QString connectorSetting(const QString &key, const QString &fallback)
     return keyValueFile(stackValue(QStringLiteral("MIVO_CONNECTOR_CONFIG"))).value(key, fallback);
 }
 
-bool stackCommand(const QString &command)
+bool stackCommand(const QString &command, const QStringList &args)
 {
+    QString program = qEnvironmentVariable("MIVO_STACK_SCRIPT");
+    if (program.isEmpty())
+        program = qEnvironmentVariable("MIVO_SOURCE_DIR") + QStringLiteral("/scripts/teststack.sh");
     QProcess script;
     script.setProcessChannelMode(QProcess::ForwardedChannels);
-    script.start(qEnvironmentVariable("MIVO_SOURCE_DIR") + QStringLiteral("/scripts/teststack.sh"),
-        { command, stackDir() });
+    script.start(program, QStringList { command, stackDir() } + args);
     return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit
         && script.exitCode() == 0;
 }

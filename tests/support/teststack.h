@@ -24,8 +24,10 @@ QString stackValue(const QString &key);
 QString connectorSetting(const QString &key, const QString &fallback = QString());
 
 // scripts/teststack.sh COMMAND on this run's stack (stop-connector, start-connector,
-// stop-db, start-db); true when it succeeded. Its output goes to the test's.
-bool stackCommand(const QString &command);
+// stop-db, start-db), or $MIVO_STACK_SCRIPT's (the cluster stack's: stop-connector,
+// start-connector, stop-node N, start-node N); true when it succeeded. Its output goes to
+// the test's.
+bool stackCommand(const QString &command, const QStringList &args = {});
 
 // Runs statements as the stack's database admin over its socket, past the connector: what
 // the database really holds. The session reads SQL as the connector's does (backslashes are

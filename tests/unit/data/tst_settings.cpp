@@ -77,6 +77,20 @@ private slots:
         QCOMPARE(s.salt3(), QString(32, QLatin1Char('2')));
         QCOMPARE(s.pixKey(), QStringLiteral("financeiro@mivo.example"));
         QVERIFY(!s.alertSound());
+        QCOMPARE(s.caFile(), QString()); // the system's authorities
+    }
+
+    // A stack's own CA, named relative to the settings file like its other files.
+    void caFileRelativeToTheSettings()
+    {
+        write(QStringLiteral("stack-ca.pem"), "-----BEGIN CERTIFICATE-----\n");
+        Settings s;
+        QString error;
+        QVERIFY2(s.load(write(QStringLiteral("ca.ini"),
+                            complete("timeout_s=", "timeout_s=60\nca_file=stack-ca.pem")),
+                     &error),
+            qPrintable(error));
+        QCOMPARE(s.caFile(), m_dir.filePath(QStringLiteral("stack-ca.pem")));
     }
 
     void refusesIncompleteFiles_data()
@@ -95,6 +109,8 @@ private slots:
             << complete("base_url=http://127.0.0.1:8123/", "base_url=127.0.0.1:8123") << "http://";
         QTest::newRow("time-out not a number")
             << complete("timeout_s=", "timeout_s=abc") << "tempos limite";
+        QTest::newRow("CA file missing")
+            << complete("timeout_s=", "timeout_s=60\nca_file=/nowhere/ca.pem") << "/nowhere/ca.pem";
     }
 
     void refusesIncompleteFiles()

@@ -458,6 +458,41 @@ private slots:
         QCOMPARE(m_connector.state(), QProcess::Running);
     }
 
+    // What a cluster answers when it refused a statement unapplied (a certification conflict,
+    // a node not ready) is run once more; any other error, or the same one twice, is the
+    // answer. The server itself answers the injected error, so the client library sees
+    // exactly what a node would send.
+    void refusedStatementRetriedOnce_data()
+    {
+        QTest::addColumn<QByteArray>("marker");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("certification conflict") << QByteArray("/*fault:fails-once:1213*/") << true;
+        QTest::newRow("node not ready") << QByteArray("/*fault:fails-once:1047*/") << true;
+        QTest::newRow("conflict twice") << QByteArray("/*fault:fails:1213*/") << false;
+        QTest::newRow("connection lost") << QByteArray("/*fault:fails-once:2013*/") << false;
+        QTest::newRow("other error") << QByteArray("/*fault:fails-once:1205*/") << false;
+    }
+
+    void refusedStatementRetriedOnce()
+    {
+        QFETCH(QByteArray, marker);
+        QFETCH(bool, applied);
+        const QString id
+            = QStringLiteral("TEST-RETRY-") + QString::fromLatin1(QTest::currentDataTag());
+        adminSql("delete from cities where id = '" + id + "'");
+        Reply r = statement(
+            marker + " insert into cities (id, name, cep) values ('" + id.toUtf8() + "', 'x', 1)");
+        const QStringList rows = adminSql("select count(*) from cities where id = '" + id + "'");
+        adminSql("delete from cities where id = '" + id + "'");
+        QCOMPARE(r.status, 200L);
+        if (applied)
+            QCOMPARE(r.body, QByteArray("[]"));
+        else
+            QVERIFY2(r.body.startsWith("{\"desktopStatus\":\"ERROR\""), r.body.constData());
+        QCOMPARE(rows, QStringList(applied ? "1" : "0"));
+        QVERIFY(alive());
+    }
+
     // Probe 7: wrong tokens from one address get 429 past the limit and one log line a
     // minute; other addresses are not affected. From 127.0.0.2 so the rest keep working.
     void wrongTokensBackOff()
