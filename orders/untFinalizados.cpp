@@ -84,12 +84,11 @@ QString TfrmFinalizados::restauranteEscolhido() const
 {
     // A name that is none of the city's restaurants picks no orders.
     const QString nome = ui->cbRestaurant->currentText().trimmed();
-    const int campoNome = m_qrRestaurant->fieldIndex(QStringLiteral("name"));
-    for (int linha = 0; linha < m_qrRestaurant->recordCount(); ++linha)
-        if (!nome.isEmpty()
-            && m_qrRestaurant->textAt(linha, campoNome).compare(nome, Qt::CaseInsensitive) == 0)
-            return m_qrRestaurant->textAt(linha, m_qrRestaurant->fieldIndex(QStringLiteral("id")));
-    return {};
+    mivo::LocateOptions opcoes;
+    opcoes.caseInsensitive = true;
+    if (nome.isEmpty() || !m_qrRestaurant->locate(QStringLiteral("name"), nome, opcoes))
+        return {};
+    return m_qrRestaurant->asString(QStringLiteral("id"));
 }
 
 void TfrmFinalizados::btConsultarClick()

@@ -181,7 +181,7 @@ void TestDbDemoData::orders()
     // a customer who ordered in two cities (the history shows both)
     QVERIFY(number("select count(*) from (select o.user_id from orders o inner join restaurant r "
                    "on r.id = o.restaurant_id where o.id "
-            + kDemo + " group by o.user_id having count(distinct r.city_id) > 1) x")
+                + kDemo + " group by o.user_id having count(distinct r.city_id) > 1) x")
         > 0);
     QCOMPARE(number("select count(*) from orders where (luck_number is null or neighborhood is "
                     "null) and id "
