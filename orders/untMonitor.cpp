@@ -231,6 +231,8 @@ void TfrmMonitor::mostrarMenu(const QPoint &posicao)
 {
     QMenu menu(this);
     menu.addActions({ ui->Copiar1, ui->N1, ui->Fechar1 });
+    menu.addSeparator();
+    menu.addAction(ui->DBGrid1->exportAction());
     menu.exec(ui->DBGrid1->viewport()->mapToGlobal(posicao));
 }
 
