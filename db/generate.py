@@ -531,7 +531,8 @@ def receipt(width, r, order, lines, customer, hood, fee, discount, total, paymen
         lr("Desconto cupom", brl(-discount))
     lr("TOTAL", "R$ " + brl(total))
     out.append("-" * width)
-    out.append("Pagamento: " + ("DINHEIRO" if payment == "DELIVERY_CASH" else "CARTAO"))
+    out.append("Pagamento: " + {"DELIVERY_CASH": "DINHEIRO", "DELIVERY_CARD": "CARTAO"}.get(
+        payment, payment))
     if change_for:
         out.append("Troco para: R$ " + brl(change_for))
     out.append("Número da sorte: " + order["luck_number"])
@@ -763,7 +764,60 @@ def demo(now, out):
                             q(enabled)])
     w.insert("promocode", ["id", "description", "code", "limit", "price", "expiration", "once",
                            "restaurant_id", "enabled"], coupon_rows)
+    finished_order_cases(w, day0, today, by_key, fees, seq, customers)
     w.raw("COMMIT;")
+
+
+# Luck-number draw, payment and history cases, added after everything else with a generator of
+# their own, so the rows above stay as they were.
+SHARED_LUCK_NUMBER = "7070707"  # seven digits: no other order's number has them
+
+
+def finished_order_cases(w, day0, today, by_key, fees, seq, customers):
+    rng = random.Random(20261215)
+    traveller = dict(id=guid("user", "two-cities"), name="Rafaela Duarte Bezerra",
+                     phone="85991230077")
+    w.insert("user", ["id", "name", "phone", "enabled"],
+             [[q(traveller["id"]), q(traveller["name"]), q(traveller["phone"]), q(1)]])
+    cases = [
+        # the customer who ordered in Fortaleza and in Juazeiro do Norte
+        ("bella-napoli", traveller, "DELIVERY_CARD", None),
+        ("sabor-sertao", traveller, "DELIVERY_CASH", None),
+        ("pizzaria-cariri", traveller, "DELIVERY_CARD", None),
+        ("pastelaria-jua", traveller, "ONLINE", None),
+        # two winners of one draw, one in each city
+        ("burger-aldeota", None, "DELIVERY_CARD", SHARED_LUCK_NUMBER),
+        ("cantinho-caririense", None, "DELIVERY_CASH", SHARED_LUCK_NUMBER),
+        # paid in the app
+        ("acai-praia", None, "ONLINE", None),
+        ("sushi-mar", None, "ONLINE", None),
+    ]
+    order_rows, receipt_rows = [], []
+    for n, (rkey, cust, payment, luck) in enumerate(cases):
+        r = by_key[rkey]
+        cust = cust or customers[r["city"]][n % len(customers[r["city"]])]
+        # days of the previous month, so they list in the finished orders' default period
+        day = (today.replace(day=1) - timedelta(days=1)).replace(day=1 + 2 * n)
+        created = day0 - (today - day).days * 86400 + rng.randrange(11 * 3600, 22 * 3600)
+        seq[r["id"]] = seq.get(r["id"], 0) + 1
+        order = dict(created_at=created, restaurant_seq=seq[r["id"]],
+                     luck_number=luck or "%07d" % (8000000 + n))
+        menu = [p for p in r["products"] if not p["deleted"]]
+        lines = [(1, p["name"], p["price"], []) for p in rng.sample(menu, min(len(menu), 2))]
+        hood = rng.choice([h for (rid, h) in fees if rid == r["id"]])
+        fee = fees[(r["id"], hood)][0]
+        total = sum(c for _, _, c, _ in lines) + fee
+        oid = guid("order", "case", n)
+        order_rows.append([q(oid), q(r["id"]), q(cust["id"]), q("DELIVERED"), money(total),
+                           q(payment), q(created), q(order["restaurant_seq"]), money(0),
+                           q(order["luck_number"]), q(hood)])
+        args = (r, order, lines, cust, hood, fee, 0, total, payment, 0)
+        receipt_rows.append([q(guid("receipt", "case", n)), q(oid), q(receipt(32, *args)),
+                             q(receipt(48, *args))])
+    w.insert("orders", ["id", "restaurant_id", "user_id", "status", "total", "payment_type",
+                        "created_at", "restaurant_seq", "promocode_price", "luck_number",
+                        "neighborhood"], order_rows)
+    w.insert("order_receipt", ["id", "order_id", "columns32", "columns48"], receipt_rows)
 
 
 def logins():

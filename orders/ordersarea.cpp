@@ -1,8 +1,11 @@
 #include "ordersarea.h"
 
 #include "untFechaRestaurantes.h"
+#include "untFinalizados.h"
+#include "untHistocidoPedidos.h"
 #include "untMonitor.h"
 
+#include "customerhistory.h"
 #include "menuentries.h"
 #include "windowregistry.h"
 
@@ -13,6 +16,9 @@ void addOrderEntries(MenuEntries &entries)
 {
     entries.add(QStringLiteral("Pedidos1"), [] { windows().open<TfrmMonitor>(); });
     entries.add(QStringLiteral("Restaurantes3"), [] { windows().open<TfrmFecharRestaurantes>(); });
+    entries.add(QStringLiteral("Pedidosfinalizados1"), [] { windows().open<TfrmFinalizados>(); });
+    // The customers register asks for a customer's orders through this.
+    setCustomerHistoryOpener(&TfrmHistoricoPedidos::abrir);
 }
 
 } // namespace mivo

@@ -4,7 +4,8 @@ namespace mivo
 {
 class MenuEntries;
 
-// The menu entries of the live orders: the order monitor, opening and closing restaurants.
+// The menu entries of the orders: the order monitor, the finished orders, opening and closing
+// restaurants; and the customers' order history, for the customers register.
 void addOrderEntries(MenuEntries &entries);
 
 } // namespace mivo

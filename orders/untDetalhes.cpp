@@ -19,13 +19,7 @@ TfrmDetalhes::TfrmDetalhes(QWidget *parent)
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
 
-    // Receipts are laid out in columns: a fixed-pitch face, whichever the machine has.
-    QFont fonte(QStringLiteral("Lucida Console"), 10);
-    fonte.setFamilies({ QStringLiteral("Lucida Console"), QStringLiteral("DejaVu Sans Mono"),
-        QStringLiteral("Liberation Mono"), QStringLiteral("monospace") });
-    fonte.setStyleHint(QFont::TypeWriter);
-    fonte.setFixedPitch(true);
-    ui->Memo1->setFont(fonte);
+    ui->Memo1->setFont(fonteRecibo());
 
     connect(ui->btFechar, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -54,6 +48,17 @@ TfrmDetalhes *TfrmDetalhes::instancia()
     if (!frmDetalhes)
         frmDetalhes = new TfrmDetalhes(mivo::windows().mainWindow());
     return frmDetalhes;
+}
+
+QFont fonteRecibo()
+{
+    // Receipts are laid out in columns: a fixed-pitch face, whichever the machine has.
+    QFont fonte(QStringLiteral("Lucida Console"), 10);
+    fonte.setFamilies({ QStringLiteral("Lucida Console"), QStringLiteral("DejaVu Sans Mono"),
+        QStringLiteral("Liberation Mono"), QStringLiteral("monospace") });
+    fonte.setStyleHint(QFont::TypeWriter);
+    fonte.setFixedPitch(true);
+    return fonte;
 }
 
 QString TextoRecibo(const QString &bruto)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <memory>
 
 class QPlainTextEdit;
@@ -33,6 +34,9 @@ private:
 };
 
 extern TfrmDetalhes *frmDetalhes;
+
+// The receipts' fixed-pitch face.
+QFont fonteRecibo();
 
 // A stored receipt as shown: each backslash-n pair, and any real line break, becomes a
 // line break; a backslash before any other character stays as it is.

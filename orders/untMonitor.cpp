@@ -42,6 +42,8 @@ TfrmMonitor::TfrmMonitor(QWidget *parent)
     m_model = new mivo::RecordSetModel(pedidos, this);
     m_model->setColumns(colunasPedidos());
     prepararGradePedidos(ui->DBGrid1, m_model);
+    // One order at a time: the status keys act on the framed row.
+    ui->DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     // A row the operator picks is current again, whatever left the list before.
     connect(m_model, &mivo::RecordSetModel::currentRowChanged, this, [this] {
         if (!m_recarregando)
@@ -229,6 +231,8 @@ void TfrmMonitor::mostrarMenu(const QPoint &posicao)
 {
     QMenu menu(this);
     menu.addActions({ ui->Copiar1, ui->N1, ui->Fechar1 });
+    menu.addSeparator();
+    menu.addAction(ui->DBGrid1->exportAction());
     menu.exec(ui->DBGrid1->viewport()->mapToGlobal(posicao));
 }
 

@@ -5,6 +5,7 @@
 #include "untControlarCupons.h"
 #include "untParceiros.h"
 #include "untUsuarios.h"
+#include "untUsuariosMivo.h"
 
 #include "menuentries.h"
 #include "windowregistry.h"
@@ -20,6 +21,7 @@ void addRegisterEntries(MenuEntries &entries)
     entries.add(QStringLiteral("Parceiros1"), [] { windows().open<TfrmParceiros>(); });
     // The main window asks for the tools password first.
     entries.add(QStringLiteral("ControlarCupons1"), [] { windows().open<TfrmControlarCupons>(); });
+    entries.add(QStringLiteral("Alterarnomedousurio1"), [] { windows().open<TfrmUsuariosMivo>(); });
 }
 
 } // namespace mivo

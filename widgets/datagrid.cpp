@@ -1,14 +1,47 @@
 #include "datagrid.h"
 
+#include "prompts.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace
+{
+
+// One line per row: a cell's own breaks and tabs would split it.
+QString flat(QString text)
+{
+    for (const QChar c : { QLatin1Char('\t'), QLatin1Char('\r'), QLatin1Char('\n') })
+        text.replace(c, QLatin1Char(' '));
+    return text;
+}
+
+QString csvCell(const QString &text)
+{
+    if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"'))
+        && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\""))
+        + QLatin1Char('"');
+}
+
+} // namespace
 
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent)
 {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows can be picked for "Copiar"; the current row stays the record set's.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setAlternatingRowColors(true);
     setWordWrap(false);
     setTabKeyNavigation(false);
@@ -22,6 +55,109 @@ DataGrid::DataGrid(QWidget *parent)
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Column size hints may carry a width alone; the titles keep a readable height anyway.
     horizontalHeader()->setMinimumHeight(fontMetrics().height() + 8);
+
+    m_copiar = new QAction(QStringLiteral("Copiar"), this);
+    m_copiar->setObjectName(QStringLiteral("gridCopiar"));
+    connect(m_copiar, &QAction::triggered, this, [this] {
+        if (QClipboard *area = QGuiApplication::clipboard())
+            area->setText(selectedRowsText());
+    });
+    m_exportar = new QAction(QStringLiteral("Exportar CSV…"), this);
+    m_exportar->setObjectName(QStringLiteral("gridExportarCSV"));
+    connect(m_exportar, &QAction::triggered, this, [this] { exportCsv(); });
+}
+
+void DataGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.addActions({ m_copiar, m_exportar });
+    menu.exec(event->globalPos());
+}
+
+QList<int> DataGrid::shownColumns() const
+{
+    QList<int> columns;
+    const QAbstractItemModel *m = model();
+    if (!m)
+        return columns;
+    // In the order the operator sees them.
+    for (int visual = 0; visual < m->columnCount(); ++visual) {
+        const int logical = horizontalHeader()->logicalIndex(visual);
+        if (logical >= 0 && !isColumnHidden(logical))
+            columns << logical;
+    }
+    return columns;
+}
+
+QString DataGrid::selectedRowsText() const
+{
+    const QAbstractItemModel *m = model();
+    if (!m)
+        return {};
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows << index.row();
+    if (rows.isEmpty() && currentIndex().isValid())
+        rows << currentIndex().row();
+    std::sort(rows.begin(), rows.end());
+    const QList<int> columns = shownColumns();
+    QString text;
+    for (const int row : std::as_const(rows)) {
+        QStringList cells;
+        for (const int column : columns)
+            cells << flat(m->index(row, column).data(Qt::DisplayRole).toString());
+        text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QByteArray DataGrid::csv() const
+{
+    const QAbstractItemModel *m = model();
+    if (!m)
+        return {};
+    const QList<int> columns = shownColumns();
+    QStringList cells;
+    for (const int column : columns)
+        cells << csvCell(m->headerData(column, Qt::Horizontal).toString());
+    QString text = cells.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    for (int row = 0; row < m->rowCount(); ++row) {
+        cells.clear();
+        for (const int column : columns) {
+            const QModelIndex index = m->index(row, column);
+            const QVariant value = index.data(Qt::EditRole);
+            // Money and other fractions as plain numbers ("1234,5"), not as "R$ 1.234,50":
+            // a spreadsheet then sums them.
+            if (value.typeId() == QMetaType::Double)
+                cells << QString::number(value.toDouble(), 'g', 15)
+                             .replace(QLatin1Char('.'), QLatin1Char(','));
+            else
+                cells << csvCell(index.data(Qt::DisplayRole).toString());
+        }
+        text += cells.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    }
+    // The byte order mark tells a spreadsheet the file is UTF-8.
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+bool DataGrid::exportCsv(const QString &suggestedName)
+{
+    mivo::Prompts &prompts = mivo::Prompts::instance();
+    if (!model() || model()->rowCount() == 0) {
+        prompts.message(QStringLiteral("Não há linhas para exportar"));
+        return false;
+    }
+    const QString fileName = prompts.saveFileName(QStringLiteral("Exportar CSV"),
+        QStringLiteral("Arquivos CSV (*.csv)"),
+        suggestedName.isEmpty() ? QStringLiteral("lista.csv") : suggestedName);
+    if (fileName.isEmpty())
+        return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv()) < 0 || !file.commit()) {
+        prompts.message(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName));
+        return false;
+    }
+    return true;
 }
 
 void DataGrid::setModel(QAbstractItemModel *model)

@@ -156,9 +156,10 @@ void TestDbDemoData::orders()
                    "o.restaurant_id where r.city_id = c.id and o.status in ('WAITING_ACCEPT', "
                    "'ACCEPTED', 'IN_DELIVERY'))"),
         0);
-    QCOMPARE(number("select count(distinct payment_type) from orders where id " + kDemo), 2);
+    // cash, card, and a few paid in the app, which the printouts show by their code
+    QCOMPARE(number("select count(distinct payment_type) from orders where id " + kDemo), 3);
     QCOMPARE(number("select count(*) from orders where payment_type not in ('DELIVERY_CASH', "
-                    "'DELIVERY_CARD') and id "
+                    "'DELIVERY_CARD', 'ONLINE') and id "
                  + kDemo),
         0);
     QVERIFY(number("select count(*) from orders where promocode_price > 0 and id " + kDemo) > 0);
@@ -169,8 +170,19 @@ void TestDbDemoData::orders()
                     "null) and o.id "
                  + kDemo),
         0);
+    // one drawn number held by two orders, in two cities: the draw lists both, a partner sees
+    // his own
     QCOMPARE(
-        number("select count(*) - count(distinct luck_number) from orders where id " + kDemo), 0);
+        number("select count(*) - count(distinct luck_number) from orders where id " + kDemo), 1);
+    QCOMPARE(number("select count(distinct r.city_id) from orders o inner join restaurant r on "
+                    "r.id = o.restaurant_id where o.luck_number = '7070707' and o.id "
+                 + kDemo),
+        2);
+    // a customer who ordered in two cities (the history shows both)
+    QVERIFY(number("select count(*) from (select o.user_id from orders o inner join restaurant r "
+                   "on r.id = o.restaurant_id where o.id "
+                + kDemo + " group by o.user_id having count(distinct r.city_id) > 1) x")
+        > 0);
     QCOMPARE(number("select count(*) from orders where (luck_number is null or neighborhood is "
                     "null) and id "
                  + kDemo),
