@@ -9,6 +9,7 @@ namespace Ui
 {
 class TfrmProdutos;
 }
+class VariationPanel;
 
 // The products of the chosen restaurant (search-first, extended variant): the search of
 // live and of deleted products, soft delete and restore, a new product started as a copy
@@ -58,7 +59,6 @@ private:
     void mostrarRestaurante();
     void mostrarImagem(const QImage &imagem);
     void mostrarVazia();
-    void esvaziarVariacoes();
     void aviso(const QString &texto);
     void enviarImagemLocal();
 
@@ -70,6 +70,7 @@ private:
     mivo::RecordSet *m_variacoes = nullptr; // qrVariacoes
     mivo::RecordSet *m_itens = nullptr; // qrVariationItem
     mivo::RecordSet *m_mostrado = nullptr; // the record set of the shown product
+    VariationPanel *m_painel = nullptr;
     QString m_restaurantId; // the restaurant the header names
     QString m_img;
     QString m_imgAnterior;
