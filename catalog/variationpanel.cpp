@@ -92,6 +92,7 @@ void VariationPanel::esvaziar()
 {
     m_grupos->emptyDataSet();
     m_itens->emptyDataSet();
+    m_grupoDosItens.clear();
 }
 
 void VariationPanel::carregar(const QString &productId)
@@ -102,7 +103,22 @@ void VariationPanel::carregar(const QString &productId)
         QStringLiteral("select * from variation where product_id = ") + QuotedSQL(productId));
     const QString primeira
         = m_grupos->recordCount() > 0 ? m_grupos->asString(QStringLiteral("ID")) : QString();
-    mivo::DM->BuscarDados(QString(), m_itens, sqlItensDoGrupo(primeira));
+    buscarItens(primeira);
+}
+
+void VariationPanel::buscarItens(const QString &grupo)
+{
+    // A failed fetch leaves the grid as it was, with the group it belongs to.
+    if (mivo::DM && mivo::DM->BuscarDados(QString(), m_itens, sqlItensDoGrupo(grupo)))
+        m_grupoDosItens = grupo;
+}
+
+void VariationPanel::seguirGrupoAtual()
+{
+    const QString atual
+        = m_grupos->recordCount() > 0 ? m_grupos->asString(QStringLiteral("id")) : QString();
+    if (atual != m_grupoDosItens)
+        buscarItens(atual);
 }
 
 void VariationPanel::aviso(const QString &texto)
@@ -128,12 +144,14 @@ void VariationPanel::btAlterarVClick()
         return;
     VariationDialog::executar(new TfrmVariacoes(
         m_form, m_grupos, QStringLiteral("ALTERAR"), m_product.id(), m_product.name()));
+    seguirGrupoAtual();
 }
 
 void VariationPanel::SpeedButton3Click()
 {
     if (!m_w.SpeedButton3->isEnabled() || m_grupos->recordCount() == 0)
         return;
+    seguirGrupoAtual();
     VariationDialog::executar(new TfrmVariacoesDet(m_form, m_itens, QStringLiteral("NOVO"),
         m_grupos->asString(QStringLiteral("id")), m_product.name()));
 }
@@ -148,10 +166,8 @@ void VariationPanel::SpeedButton4Click()
 
 void VariationPanel::DBGrid1CellClick()
 {
-    if (m_grupos->recordCount() == 0 || !mivo::DM)
-        return;
-    mivo::DM->BuscarDados(
-        QString(), m_itens, sqlItensDoGrupo(m_grupos->asString(QStringLiteral("id"))));
+    if (m_grupos->recordCount() > 0)
+        buscarItens(m_grupos->asString(QStringLiteral("id")));
 }
 
 // ---- deletes

@@ -63,12 +63,16 @@ private:
     // none; the operator is told what became of the run.
     void clonar(const QString &source, const QString &target);
     void aviso(const QString &texto);
+    // The item grid follows the current group (a new group's list starts empty).
+    void seguirGrupoAtual();
+    void buscarItens(const QString &grupo);
 
     TfrmCadastro *m_form;
     Widgets m_w;
     mivo::RecordSet *m_grupos;
     mivo::RecordSet *m_itens;
     Product m_product;
+    QString m_grupoDosItens; // the group whose items m_itens holds
     mivo::RecordSet *m_itensDoGrupo; // a group's items, read before its delete
     mivo::RecordSet *m_restaurantes; // qrPesRestaurante
     mivo::RecordSet *m_produtos; // qrPesProdutos of the clone's source
