@@ -160,8 +160,9 @@ void VariationPanel::SpeedButton4Click()
 {
     if (!m_w.SpeedButton4->isEnabled() || m_itens->recordCount() == 0)
         return;
+    // The item's own group: a new item typed next in the same dialog goes there too.
     VariationDialog::executar(new TfrmVariacoesDet(m_form, m_itens, QStringLiteral("ALTERAR"),
-        m_grupos->asString(QStringLiteral("id")), m_product.name()));
+        m_itens->asString(QStringLiteral("variation_id")), m_product.name()));
 }
 
 void VariationPanel::DBGrid1CellClick()
