@@ -141,6 +141,7 @@ private slots:
 
     void bulkEntry_data();
     void bulkEntry();
+    void failedBulkEntryRemovesWhatItStored();
     void deletingAGroupChecksItsOwnItems();
     void cloningNeedsAShownProduct();
     void cancelledCloneRemovesWhatItMade();
@@ -308,6 +309,42 @@ void TstVariacoes::bulkEntry()
     // The group's items are read again, so the grid shows the new ones.
     QVERIFY(fake().posted.last().startsWith(
         QStringLiteral("select * from variation_item where variation_id = 'V1'")));
+}
+
+void TstVariacoes::failedBulkEntryRemovesWhatItStored()
+{
+    QVERIFY(iniciar(Backend::Fake));
+    QVERIFY(abrir(QStringLiteral("R1"), QStringLiteral("Pizzaria Um")));
+    mostrar(QStringLiteral("P1"));
+    // Long enough for two statements; the second is refused.
+    QStringList linhas;
+    for (int i = 1; i <= 60; ++i)
+        linhas << QStringLiteral("Sabor %1").arg(i);
+    fake().refuse(QStringLiteral("^insert into variation_item .*'Sabor 60'"),
+        QStringLiteral("Deadlock found when trying to get lock"));
+    comDialogo(bt("SpeedButton3"), TfrmCadastro::EditMode::Insert, [&](QWidget *d) {
+        tecla(d, Qt::Key_Escape);
+        responderLista(linhas.join(QLatin1Char('\n')), true, false);
+        de<QToolButton>(d, "SpeedButton7")->click();
+        tecla(d, Qt::Key_Escape);
+    });
+    const QStringList inserts
+        = fake().postedMatching(QStringLiteral("^insert into variation_item"));
+    QCOMPARE(inserts.size(), 2);
+    QCOMPARE(m_prompts->lastMessage(),
+        QStringLiteral("O cadastro em lista falhou. Nenhum item foi gravado."));
+    // The first statement's 50 rows are deleted by their ids.
+    const QStringList deletes = fake().postedMatching(QStringLiteral("^delete"));
+    QCOMPARE(deletes.size(), 1);
+    const QRegularExpression id(QStringLiteral("\\('([0-9A-F-]{36})', 'V1'"));
+    auto it = id.globalMatch(inserts.first());
+    int apagados = 0;
+    while (it.hasNext()) {
+        QVERIFY(deletes.first().contains(QLatin1Char('\'') + it.next().captured(1)));
+        ++apagados;
+    }
+    QCOMPARE(apagados, 50);
+    QVERIFY(deletes.first().startsWith(QStringLiteral("delete from variation_item where id in (")));
 }
 
 // ---- deleting a group
