@@ -14,7 +14,8 @@ class VariationPanel;
 // The products of the chosen restaurant (search-first, extended variant): the search of
 // live and of deleted products, soft delete and restore, a new product started as a copy
 // of any restaurant's product, the four ways to give it a picture, money fields, the
-// promotion flag and its discount. A new restaurant choice while it is open cancels an
+// promotion flag and its discount, and the shown product's variation groups and items
+// (VariationPanel). A new restaurant choice while it is open cancels an
 // edit in progress and empties the form, so nothing is stored under a restaurant other
 // than the one its header names.
 class TfrmProdutos final : public TfrmCadastro
