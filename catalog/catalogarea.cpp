@@ -1,6 +1,7 @@
 #include "catalogarea.h"
 
 #include "untCategorias.h"
+#include "untExportarCardapio.h"
 #include "untProdutos.h"
 #include "untRestaurantes.h"
 
@@ -19,6 +20,8 @@ void addCatalogEntries(MenuEntries &entries)
     // session's restaurant by itself.
     entries.add(QStringLiteral("Categoriasdeprodutos1"), [] { windows().open<TfrmCategorias>(); });
     entries.add(QStringLiteral("Pratos1"), [] { windows().open<TfrmProdutos>(); });
+    // Not an MDI child: one window of its own for the run, kept when closed.
+    entries.add(QStringLiteral("ExportarCardapio1"), [] { TfrmExportarCardapio::abrir(); });
 }
 
 } // namespace mivo

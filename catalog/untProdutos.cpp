@@ -1,6 +1,8 @@
 #include "untProdutos.h"
 #include "ui_untProdutos.h"
 
+#include "variationpanel.h"
+
 #include "imagetransfer.h"
 #include "untEdtarIMG.h"
 #include "untPesquisaImagens.h"
@@ -22,6 +24,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPixmap>
+#include <QStyle>
 #include <QToolButton>
 
 using mivo::QuotedSQL;
@@ -106,6 +109,19 @@ TfrmProdutos::TfrmProdutos(QWidget *parent)
     ui->Panel7->installEventFilter(this);
     ui->Panel9->installEventFilter(this);
 
+    ui->SpeedButton6->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    ui->SpeedButton5->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    VariationPanel::Product produto;
+    // Only a stored product takes groups: a new one's id names no row until it is saved.
+    produto.id
+        = [this] { return ModoEdicao() == EditMode::Browse ? ui->edtID->text() : QString(); };
+    produto.name = [this] { return ui->edtNome->text(); };
+    produto.restaurantId = [this] { return m_restaurantId; };
+    m_painel = new VariationPanel(this,
+        { ui->DBGrid1, ui->DBGrid2, ui->btNovoV, ui->btAlterarV, ui->SpeedButton6, ui->SpeedButton3,
+            ui->SpeedButton4, ui->SpeedButton5, ui->edtClonarVaricoes },
+        m_variacoes, m_itens, produto);
+
     ui->SpeedButton9->setVisible(false);
     mostrarVazia();
     m_restaurantId = mivo::session().restaurantId();
@@ -141,7 +157,7 @@ void TfrmProdutos::seguirRestaurante()
     m_promocao = 0;
     m_produtos->emptyDataSet();
     m_deletados->emptyDataSet();
-    esvaziarVariacoes();
+    m_painel->esvaziar();
     ui->SpeedButton9->setVisible(false);
     mostrarVazia();
 }
@@ -210,7 +226,7 @@ void TfrmProdutos::carregarDetalhes()
 {
     // The variations always belong to the shown product: a product without a category
     // must not keep the previous product's.
-    esvaziarVariacoes();
+    m_painel->esvaziar();
     if (!m_mostrado || !mivo::DM)
         return;
     const QString categoria = m_mostrado->asString(QStringLiteral("category_id"));
@@ -221,19 +237,7 @@ void TfrmProdutos::carregarDetalhes()
     }
     mostrarEscolhido(ui->edtCategoria, categoria,
         QStringLiteral("select * from categories where id = "), m_categorias);
-    mivo::DM->BuscarDados(QString(), m_variacoes,
-        QStringLiteral("select * from variation where product_id = ")
-            + QuotedSQL(m_mostrado->asString(QStringLiteral("id"))));
-    const QString primeira
-        = m_variacoes->recordCount() > 0 ? m_variacoes->asString(QStringLiteral("ID")) : QString();
-    mivo::DM->BuscarDados(QString(), m_itens,
-        QStringLiteral("select * from variation_item where variation_id = ") + QuotedSQL(primeira));
-}
-
-void TfrmProdutos::esvaziarVariacoes()
-{
-    m_variacoes->emptyDataSet();
-    m_itens->emptyDataSet();
+    m_painel->carregar(m_mostrado->asString(QStringLiteral("id")));
 }
 
 // ---- new, store
@@ -260,7 +264,7 @@ void TfrmProdutos::aposNovo()
     m_ativo = 1;
     ui->cbPromocao->setChecked(false);
     m_promocao = 0;
-    esvaziarVariacoes();
+    m_painel->esvaziar();
     // Until it is stored, the new id names no row to delete or restore.
     ui->SpeedButton9->setVisible(false);
 }

@@ -9,11 +9,13 @@ namespace Ui
 {
 class TfrmProdutos;
 }
+class VariationPanel;
 
 // The products of the chosen restaurant (search-first, extended variant): the search of
 // live and of deleted products, soft delete and restore, a new product started as a copy
 // of any restaurant's product, the four ways to give it a picture, money fields, the
-// promotion flag and its discount. A new restaurant choice while it is open cancels an
+// promotion flag and its discount, and the shown product's variation groups and items
+// (VariationPanel). A new restaurant choice while it is open cancels an
 // edit in progress and empties the form, so nothing is stored under a restaurant other
 // than the one its header names.
 class TfrmProdutos final : public TfrmCadastro
@@ -58,7 +60,6 @@ private:
     void mostrarRestaurante();
     void mostrarImagem(const QImage &imagem);
     void mostrarVazia();
-    void esvaziarVariacoes();
     void aviso(const QString &texto);
     void enviarImagemLocal();
 
@@ -70,6 +71,7 @@ private:
     mivo::RecordSet *m_variacoes = nullptr; // qrVariacoes
     mivo::RecordSet *m_itens = nullptr; // qrVariationItem
     mivo::RecordSet *m_mostrado = nullptr; // the record set of the shown product
+    VariationPanel *m_painel = nullptr;
     QString m_restaurantId; // the restaurant the header names
     QString m_img;
     QString m_imgAnterior;

@@ -1,7 +1,9 @@
 #pragma once
 // A connector that answers from a script instead of the network: statement pattern → rows
 // or a refusal, and a record of every statement posted. The GUI tests of form logic run on
-// it without the test stack, so they can run in parallel.
+// it without the test stack, so they can run in parallel. Put in front of the real client
+// (forwardTo), it injects faults into a run against the test stack: the statements no rule
+// matches go through.
 
 #include "answerbuffer.h"
 #include "connector.h"
@@ -36,6 +38,8 @@ public:
             json += ",\"code\":" + QByteArray::number(code);
         answer(pattern, json + '}');
     }
+    // Statements no rule matches go to `real` (not owned) instead of answering "[]".
+    void forwardTo(Connector *real) { m_real = real; }
     // Every request fails as an unreachable service does.
     void setUnreachable(bool unreachable) { m_unreachable = unreachable; }
 
@@ -46,7 +50,8 @@ public:
     // Posted statements matching `pattern`.
     QStringList postedMatching(const QString &pattern) const { return posted.filter(rx(pattern)); }
 
-    bool post(const QString &, const QString &sql, AnswerBuffer &answer, QString *error) override
+    bool post(
+        const QString &label, const QString &sql, AnswerBuffer &answer, QString *error) override
     {
         posted << sql;
         answer.clear();
@@ -55,19 +60,24 @@ public:
                 *error = QStringLiteral("Não foi possível falar com o serviço de dados.");
             return false;
         }
-        QByteArray json = "[]";
+        const Rule *matched = nullptr;
         for (const Rule &rule : std::as_const(m_rules)) {
             if (rule.pattern.match(sql).hasMatch()) {
-                json = rule.json;
+                matched = &rule;
                 break;
             }
         }
+        if (!matched && m_real)
+            return m_real->post(label, sql, answer, error);
+        const QByteArray json = matched ? matched->json : QByteArrayLiteral("[]");
         return answer.append(json.constData(), std::size_t(json.size()));
     }
 
     bool uploadPicture(const QString &path) override
     {
         uploads << path;
+        if (m_real && !m_unreachable)
+            return m_real->uploadPicture(path);
         return !m_unreachable;
     }
 
@@ -82,6 +92,7 @@ private:
     }
 
     QList<Rule> m_rules;
+    Connector *m_real = nullptr;
     bool m_unreachable = false;
 };
 

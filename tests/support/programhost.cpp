@@ -64,6 +64,10 @@ bool ProgramHost::start(QString *error)
         if (!mivo::settings().load(qEnvironmentVariable("MIVO_CONFIG"), error))
             return false;
         m_connector = std::make_unique<mivo::TfrmConecta>();
+        if (m_backend == Backend::FakeOverStack) {
+            m_fake = std::make_unique<FakeConnector>();
+            m_fake->forwardTo(m_connector.get());
+        }
     }
     mivo::session().reset();
     frmPrincipal = new TfrmPrincipal;

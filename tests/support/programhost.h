@@ -39,7 +39,9 @@ public:
     };
     enum class Backend {
         Stack, // the test stack's connector and database ($MIVO_CONFIG)
-        Fake // a scripted connector (fake()), with settings of its own: no stack needed
+        Fake, // a scripted connector (fake()), with settings of its own: no stack needed
+        FakeOverStack // fake() in front of the stack's connector: its rules inject faults,
+                      // every other statement reaches the stack
     };
 
     explicit ProgramHost(
@@ -52,7 +54,7 @@ public:
 
     QStringList confirmations; // the store confirmations, when Recorded
 
-    // The scripted connector (Backend::Fake only).
+    // The scripted connector (Backend::Fake and FakeOverStack).
     FakeConnector &fake() { return *m_fake; }
 
 private:
