@@ -39,12 +39,12 @@ struct Fim final {
     }
 };
 
-const QCommandLineOption opcaoConfig(QStringLiteral("config"),
+const QCommandLineOption configOption(QStringLiteral("config"),
     QStringLiteral("Arquivo de configuração (INI); sem ele, $MIVO_CONFIG ou "
                    "~/.config/mivo-desktop/mivo-desktop.ini."),
     QStringLiteral("arquivo"));
 
-void prepararLinha(QCommandLineParser &linha)
+void prepareParser(QCommandLineParser &linha)
 {
     linha.setApplicationDescription(
         QStringLiteral("Mivo Desktop: retaguarda da plataforma de delivery Mivo."));
@@ -52,7 +52,7 @@ void prepararLinha(QCommandLineParser &linha)
     linha.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     linha.addHelpOption();
     linha.addVersionOption();
-    linha.addOption(opcaoConfig);
+    linha.addOption(configOption);
 }
 
 } // namespace
@@ -73,7 +73,7 @@ std::optional<int> answerInfoOptions(const QStringList &argumentos)
 {
     QCoreApplication::setApplicationVersion(QStringLiteral(MIVO_VERSAO_TEXTO));
     QCommandLineParser linha;
-    prepararLinha(linha);
+    prepareParser(linha);
     linha.parse(argumentos); // anything else is runProgram's to judge
     QString texto;
     if (linha.isSet(QStringLiteral("help")) || linha.isSet(QStringLiteral("help-all")))
@@ -94,7 +94,7 @@ int runProgram(const QStringList &argumentos)
     loadQtTranslations();
 
     QCommandLineParser linha;
-    prepararLinha(linha);
+    prepareParser(linha);
     if (!linha.parse(argumentos)) {
         std::fprintf(stderr, "%s\n%s", qPrintable(linha.errorText()), qPrintable(linha.helpText()));
         return 2;
@@ -102,7 +102,7 @@ int runProgram(const QStringList &argumentos)
 
     QString erro;
     const QString caminho
-        = linha.isSet(opcaoConfig) ? linha.value(opcaoConfig) : Settings::resolvePath({});
+        = linha.isSet(configOption) ? linha.value(configOption) : Settings::resolvePath({});
     if (!settings().load(caminho, &erro)) {
         Prompts::instance().message(erro, QStringLiteral("Mivo Desktop"));
         return 1;
@@ -130,7 +130,7 @@ int runProgram(const QStringList &argumentos)
     frmDetalhes = new TfrmDetalhes(frmPrincipal);
     frmSenha = new TfrmSenha(frmPrincipal); // last
 
-    frmPrincipal->showMaximized();
+    frmPrincipal->showAsLeft();
     // The first show runs once the window is on screen: log-in, then the city.
     QTimer::singleShot(0, frmPrincipal, &TfrmPrincipal::FormShow);
     return QApplication::exec();

@@ -8,7 +8,9 @@
 
 // The read-only grid over a record set: whole-row selection, one fixed row height (cheap
 // on a million rows), column widths from the model's column list, and the view's current
-// row kept in step with the record set's current record in both directions.
+// row kept in step with the record set's current record in both directions. The widths and
+// order the operator gives the columns are remembered per window class and grid
+// (LayoutMemory) and come back with the same columns.
 class DataGrid final : public QTableView
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ Q_SIGNALS:
     void linhaDuploClique(int linha);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
@@ -36,8 +39,15 @@ private:
     void seguirRegistro(int linha);
     void aplicarLarguras();
     void aposReset();
+    QString layoutKey(); // empty until shown with columns
+    QStringList columnTitles() const;
+    void restoreColumns();
+    void rememberColumns();
+    void forgetColumns();
 
     QPointer<mivo::RecordSetModel> m_model;
     QList<QMetaObject::Connection> m_ligacoes;
     bool m_sincronizando = false;
+    bool m_arranging = false; // the program, not the operator, is sizing the columns
+    QString m_windowKey;
 };

@@ -65,6 +65,11 @@ bool ProgramHost::start(QString *error)
             return false;
         m_connector = std::make_unique<mivo::TfrmConecta>();
     }
+    if (m_layoutFile.isEmpty()) {
+        m_layoutDir = std::make_unique<QTemporaryDir>();
+        m_layoutFile = m_layoutDir->filePath(QStringLiteral("layout.ini"));
+    }
+    mivo::settings().setLayoutFile(m_layoutFile);
     mivo::session().reset();
     frmPrincipal = new TfrmPrincipal;
     mivo::DM
@@ -94,6 +99,7 @@ ProgramHost::~ProgramHost()
     delete mivo::DM;
     mivo::DM = nullptr;
     mivo::session().reset();
+    mivo::settings().setLayoutFile(QString());
 }
 
 QAction *action(const char *name)
