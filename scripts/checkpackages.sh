@@ -29,24 +29,28 @@ desktop=$(ls "$SCRATCH"/out/mivo-desktop_*.deb)
 connector=$(ls "$SCRATCH"/out/mivo-connector_*.deb)
 
 # ---- lintian: no error (the warnings are listed in the README) ----
-lintian --fail-on error --suppress-tags running-with-root-privileges "$desktop" "$connector" \
+lintian --fail-on error "$desktop" "$connector" \
   || fail "lintian found errors"
 
 # ---- control data ----
 field() { dpkg-deb -f "$1" "$2"; }
 [ "$(field "$desktop" Package)" = mivo-desktop ] || fail "desktop package name"
 [ "$(field "$connector" Package)" = mivo-connector ] || fail "connector package name"
-field "$desktop" Depends | grep -q 'libqt6widgets6' || fail "mivo-desktop does not depend on Qt"
-field "$desktop" Depends | grep -q 'libqt6printsupport6' || fail "mivo-desktop lacks Qt PrintSupport"
-field "$connector" Depends | grep -q 'libmariadb3' || fail "mivo-connector lacks libmariadb3"
-field "$connector" Depends | grep -q 'adduser' || fail "mivo-connector lacks adduser (postinst)"
+# Read whole first: grep -q leaving early would break the pipe (pipefail).
+desktop_deps=$(field "$desktop" Depends)
+connector_deps=$(field "$connector" Depends)
+grep -q 'libqt6widgets6' <<<"$desktop_deps" || fail "mivo-desktop does not depend on Qt"
+grep -q 'libqt6printsupport6' <<<"$desktop_deps" || fail "mivo-desktop lacks Qt PrintSupport"
+grep -q 'libmariadb3' <<<"$connector_deps" || fail "mivo-connector lacks libmariadb3"
+grep -q 'adduser' <<<"$connector_deps" || fail "mivo-connector lacks adduser (postinst)"
 info=$(dpkg-deb -I "$connector")
 for part in conffiles postinst prerm postrm; do
   grep -q " $part " <<<"$info" || fail "mivo-connector has no $part"
 done
 [ "$(dpkg-deb --ctrl-tarfile "$connector" | tar -xO ./conffiles)" = /etc/mivo/connector.ini ] \
   || fail "connector.ini is not the one conffile"
-dpkg-deb -c "$connector" | grep -Eq '^-rw-r----- .* \./etc/mivo/connector\.ini$' \
+listing=$(dpkg-deb -c "$connector")
+grep -Eq '^-rw-r----- .* \./etc/mivo/connector\.ini$' <<<"$listing" \
   || fail "connector.ini is not mode 0640"
 
 # ---- unpacked ----
@@ -67,7 +71,7 @@ grep -q '^Name\[pt_BR\]=' "$R/usr/share/applications/mivo-desktop.desktop" \
   || fail "the desktop entry has no pt_BR text"
 grep -q '^Categories=Office;' "$R/usr/share/applications/mivo-desktop.desktop" \
   || fail "the desktop entry is not in Office"
-"$R/usr/bin/mivo-desktop" --version | grep -q "$(field "$desktop" Version)" \
+[ "$("$R/usr/bin/mivo-desktop" --version)" = "mivo-desktop $(field "$desktop" Version)" ] \
   || fail "mivo-desktop --version does not give the package's version"
 
 # ---- the unit, against the unpacked tree (the targets and kill it names come from here) ----
