@@ -12,7 +12,13 @@
 #include "untDM.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
+
+#include <cstdio>
 
 namespace mivo
 {
@@ -33,15 +39,71 @@ struct Fim final {
     }
 };
 
+const QCommandLineOption configOption(QStringLiteral("config"),
+    QStringLiteral("Arquivo de configuração (INI); sem ele, $MIVO_CONFIG ou "
+                   "~/.config/mivo-desktop/mivo-desktop.ini."),
+    QStringLiteral("arquivo"));
+
+void prepareParser(QCommandLineParser &linha)
+{
+    linha.setApplicationDescription(
+        QStringLiteral("Mivo Desktop: retaguarda da plataforma de delivery Mivo."));
+    // Qt's own options (-platform, -reverse...) must not read as bundled -v or -h.
+    linha.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    linha.addHelpOption();
+    linha.addVersionOption();
+    linha.addOption(configOption);
+}
+
 } // namespace
+
+bool loadQtTranslations()
+{
+    auto *qt = new QTranslator(QCoreApplication::instance());
+    if (!qt->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qt"),
+            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return false;
+    }
+    QCoreApplication::installTranslator(qt);
+    return true;
+}
+
+std::optional<int> answerInfoOptions(const QStringList &argumentos)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral(MIVO_VERSAO_TEXTO));
+    QCommandLineParser linha;
+    prepareParser(linha);
+    linha.parse(argumentos); // anything else is runProgram's to judge
+    QString texto;
+    if (linha.isSet(QStringLiteral("help")) || linha.isSet(QStringLiteral("help-all")))
+        texto = linha.helpText();
+    else if (linha.isSet(QStringLiteral("version")))
+        texto = QCoreApplication::applicationName() + QLatin1Char(' ')
+            + QCoreApplication::applicationVersion() + QLatin1Char('\n');
+    else
+        return std::nullopt;
+    std::fputs(texto.toLocal8Bit().constData(), stdout);
+    return 0;
+}
 
 int runProgram(const QStringList &argumentos)
 {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Mivo Desktop"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MIVO_VERSAO_TEXTO));
+    loadQtTranslations();
+
+    QCommandLineParser linha;
+    prepareParser(linha);
+    if (!linha.parse(argumentos)) {
+        std::fprintf(stderr, "%s\n%s", qPrintable(linha.errorText()), qPrintable(linha.helpText()));
+        return 2;
+    }
 
     QString erro;
-    if (!settings().load(Settings::resolvePath(argumentos), &erro)) {
+    const QString caminho
+        = linha.isSet(configOption) ? linha.value(configOption) : Settings::resolvePath({});
+    if (!settings().load(caminho, &erro)) {
         Prompts::instance().message(erro, QStringLiteral("Mivo Desktop"));
         return 1;
     }
@@ -68,7 +130,7 @@ int runProgram(const QStringList &argumentos)
     frmDetalhes = new TfrmDetalhes(frmPrincipal);
     frmSenha = new TfrmSenha(frmPrincipal); // last
 
-    frmPrincipal->showMaximized();
+    frmPrincipal->showAsLeft();
     // The first show runs once the window is on screen: log-in, then the city.
     QTimer::singleShot(0, frmPrincipal, &TfrmPrincipal::FormShow);
     return QApplication::exec();

@@ -11,6 +11,7 @@
 #include "registersarea.h"
 #include "statementsarea.h"
 
+#include "layoutmemory.h"
 #include "mdichild.h"
 #include "restaurantchoice.h"
 #include "untAguarde.h"
@@ -166,6 +167,7 @@ void TfrmPrincipal::ligarMenus()
     ligar(ui->Minimizartodas1, &TfrmPrincipal::Minimizartodas1Click);
     ligar(ui->Restaurartodas1, &TfrmPrincipal::Restaurartodas1Click);
     ligar(ui->Fechartodas1, &TfrmPrincipal::Fechartodas1Click);
+    ligar(ui->restoreLayoutAction, &TfrmPrincipal::restoreLayoutClick);
     ligar(ui->sonre1, &TfrmPrincipal::sonre1Click);
     // Tool bar
     ligar(ui->ToolButton1, &TfrmPrincipal::Cidadesatendidas1Click);
@@ -243,6 +245,55 @@ QString TfrmPrincipal::VersaoPrograma()
 QMdiArea *TfrmPrincipal::mdiArea() const
 {
     return ui->mdiArea;
+}
+
+// ---- The layout the operator left ----
+
+void TfrmPrincipal::showAsLeft()
+{
+    mivo::LayoutMemory &memory = mivo::LayoutMemory::instance();
+    const QByteArray geometry = memory.value(QStringLiteral("main/geometry")).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        setWindowState(Qt::WindowMaximized);
+    restoreState(memory.value(QStringLiteral("main/state")).toByteArray());
+    show();
+    m_layoutShown = true;
+}
+
+void TfrmPrincipal::rememberLayout()
+{
+    if (!m_layoutShown || !isVisible())
+        return;
+    mivo::LayoutMemory &memory = mivo::LayoutMemory::instance();
+    memory.setValue(QStringLiteral("main/geometry"), saveGeometry());
+    memory.setValue(QStringLiteral("main/state"), saveState());
+}
+
+void TfrmPrincipal::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    rememberLayout();
+}
+
+void TfrmPrincipal::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    rememberLayout();
+}
+
+void TfrmPrincipal::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        rememberLayout();
+}
+
+void TfrmPrincipal::restoreLayoutClick()
+{
+    m_layoutShown = false; // the maximizing below is not the operator's
+    mivo::LayoutMemory::instance().forget();
+    showMaximized();
+    m_layoutShown = true;
 }
 
 // ---- First show ----

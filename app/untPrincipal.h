@@ -43,6 +43,9 @@ public:
 
     QMdiArea *mdiArea() const;
 
+    // Shown where the operator left it (LayoutMemory), else maximized.
+    void showAsLeft();
+
     // ---- The window registry's view from here (tests and the window menu) ----
     template <class T> T *janela() const { return mivo::windows().find<T>(); }
     template <class T> T *criarJanela() { return mivo::windows().create<T>(); }
@@ -82,10 +85,18 @@ public Q_SLOTS:
     void Minimizartodas1Click();
     void Restaurartodas1Click();
     void Fechartodas1Click();
+    // Window places, grid columns and this window's state back to their design.
+    void restoreLayoutClick();
     // Menu "Sobre"
     void sonre1Click();
 
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    void rememberLayout();
     void aplicarModoRestrito();
     // The lookup of cities ("Alterar cidade" and the master's first show): false on cancel.
     bool EscolherCidade();
@@ -99,6 +110,7 @@ private:
     QList<QLabel *> m_panels;
     QTimer *tmShow = nullptr;
     bool m_waiting = false;
+    bool m_layoutShown = false; // shown by showAsLeft: its moves are the operator's
 };
 
 extern TfrmPrincipal *frmPrincipal;

@@ -68,7 +68,6 @@ Config parseConfig(std::string_view text, const std::string &baseDir)
 {
     Config c;
     bool havePort = false;
-    std::string tokenFile;
     int tokenLine = 0;
     int lineNo = 0;
     while (!text.empty()) {
@@ -94,10 +93,11 @@ Config parseConfig(std::string_view text, const std::string &baseDir)
             c.portFile = resolve(baseDir, v);
         else if (key == "token") {
             c.token = v;
+            c.tokenFile.clear();
             tokenLine = lineNo;
         } else if (key == "token_file") {
-            tokenFile = resolve(baseDir, v);
-            c.token = readSecret(tokenFile, lineNo, key);
+            c.tokenFile = resolve(baseDir, v);
+            c.token = readSecret(c.tokenFile, lineNo, key);
             tokenLine = lineNo;
         } else if (key == "db_socket")
             c.dbSocket = v;
@@ -190,6 +190,22 @@ Config loadConfig(const std::string &path)
     return parseConfig(all.str(), base);
 }
 
+std::string reloadToken(const Config &config)
+{
+    if (config.tokenFile.empty())
+        throw std::runtime_error("the token is written in the config file, not in token_file");
+    std::ifstream in(config.tokenFile, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + config.tokenFile);
+    std::string first;
+    std::getline(in, first);
+    std::string token(trim(first));
+    if (token.size() < 16)
+        throw std::runtime_error(
+            config.tokenFile + ": the token is too short (16 characters at least)");
+    return token;
+}
+
 std::string_view helpText()
 {
     return R"(usage: mivo-connector --config FILE
@@ -204,7 +220,8 @@ names are taken from the config file's folder.
   listen_port=8080           TCP port; 0 picks a free port
   port_file=                 if set, the port actually used is written there
   token=                     access token the client sends as ?token= (16+ chars)
-  token_file=                file whose first line is the token (instead of token)
+  token_file=                file whose first line is the token (instead of token);
+                             read again on SIGHUP
   db_socket=                 MariaDB unix socket (or db_host + db_port)
   db_host=                   MariaDB host when no socket is given
   db_port=3306               MariaDB TCP port
@@ -236,6 +253,7 @@ names are taken from the config file's folder.
 
 On start it prints "listening on ADDR:PORT". SIGTERM or SIGINT stops accepting,
 finishes the requests in flight and exits 0; a second signal exits at once (1).
+SIGHUP reads token_file again (a bad or short token there keeps the old one).
 )";
 }
 

@@ -13,6 +13,7 @@ struct Config final {
     std::uint16_t listenPort = 8080;
     std::string portFile;
     std::string token;
+    std::string tokenFile; // where the token came from; read again on SIGHUP
     std::string dbSocket;
     std::string dbHost;
     unsigned dbPort = 3306;
@@ -42,6 +43,10 @@ struct Config final {
 // from the folder of baseDir. Throws std::runtime_error naming the line on a bad entry.
 Config parseConfig(std::string_view text, const std::string &baseDir);
 Config loadConfig(const std::string &path);
+
+// The token read again from config.tokenFile. Throws std::runtime_error when the file cannot
+// be read or the token is too short, so the caller keeps the token it has.
+std::string reloadToken(const Config &config);
 
 // The --help text: usage and every config key with its default.
 std::string_view helpText();

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -120,6 +121,24 @@ int main(int argc, char **argv)
         server.start();
 
         auto work = boost::asio::make_work_guard(ioc);
+        // SIGHUP: a new token from token_file without a restart (logrotate-style reload).
+        boost::asio::signal_set reload(ioc, SIGHUP);
+        std::function<void()> awaitReload = [&] {
+            reload.async_wait([&](const boost::system::error_code &ec, int) {
+                if (ec)
+                    return;
+                try {
+                    server.setToken(reloadToken(config));
+                    Log::instance().write("mivo-connector: token reloaded\n");
+                } catch (const std::exception &e) {
+                    Log::instance().write(
+                        std::string("mivo-connector: token kept: ") + e.what() + "\n");
+                }
+                awaitReload();
+            });
+        };
+        awaitReload();
+
         bool clean = true;
         boost::asio::signal_set signals(ioc, SIGINT, SIGTERM);
         signals.async_wait([&](const boost::system::error_code &ec, int) {
@@ -136,6 +155,7 @@ int main(int argc, char **argv)
             server.beginShutdown([&](bool drained) {
                 clean = drained;
                 signals.cancel();
+                reload.cancel();
                 work.reset();
                 if (!drained)
                     ioc.stop();

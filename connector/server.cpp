@@ -27,10 +27,24 @@ Server::Server(net::io_context &ioc, const Config &config, WorkerPool &pool, Pic
     , m_pictures(pictures)
     , m_health(health)
     , m_tokenGuard(config.tokenFailuresPerMinute)
+    , m_token(std::make_shared<const std::string>(config.token))
     , m_acceptor(net::make_strand(ioc))
     , m_retry(m_acceptor.get_executor())
     , m_drain(m_acceptor.get_executor())
 {
+}
+
+std::shared_ptr<const std::string> Server::token() const
+{
+    std::lock_guard lock(m_tokenMutex);
+    return m_token;
+}
+
+void Server::setToken(std::string token)
+{
+    auto next = std::make_shared<const std::string>(std::move(token));
+    std::lock_guard lock(m_tokenMutex);
+    m_token = std::move(next);
 }
 
 tcp::endpoint Server::listen()

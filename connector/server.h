@@ -12,6 +12,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace mivo::connector
 {
@@ -42,6 +43,10 @@ public:
     PictureStore &pictures() { return m_pictures; }
     HealthCheck &health() { return m_health; }
     TokenGuard &tokenGuard() { return m_tokenGuard; }
+    // The access token in force: the config's, until a reload replaces it. Read by every
+    // I/O thread, replaced by the signal handler.
+    std::shared_ptr<const std::string> token() const;
+    void setToken(std::string token);
     bool stopping() const { return m_stopping.load(std::memory_order_relaxed); }
 
     using Registry = std::list<std::weak_ptr<Session>>;
@@ -59,6 +64,8 @@ private:
     PictureStore &m_pictures;
     HealthCheck &m_health;
     TokenGuard m_tokenGuard;
+    mutable std::mutex m_tokenMutex;
+    std::shared_ptr<const std::string> m_token;
     boost::asio::ip::tcp::acceptor m_acceptor;
     boost::asio::steady_timer m_retry;
     boost::asio::steady_timer m_drain;

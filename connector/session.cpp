@@ -229,7 +229,7 @@ bool Session::tokenAccepted(std::string_view target)
         respond(429, kJson, kTooManyTokens, true);
         return false;
     }
-    if (queryValue(target, "token", m_token) && sameSecret(m_token, m_config.token))
+    if (queryValue(target, "token", m_token) && sameSecret(m_token, *m_server.token()))
         return true;
     const auto failure = guard.failed(m_address, now);
     if (failure.firstThisMinute) {

@@ -129,6 +129,12 @@ bool Settings::load(const QString &path, QString *error)
     const QString sound = text(s, QStringLiteral("monitor/alert_sound")).toLower();
     next.m_alertSound = !(sound == QLatin1String("false") || sound == QLatin1String("0")
         || sound == QLatin1String("no"));
+    next.m_layoutFile = text(s, QStringLiteral("layout/file"));
+    if (next.m_layoutFile.isEmpty())
+        next.m_layoutFile = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+            + QStringLiteral("/layout.ini");
+    else if (QFileInfo(next.m_layoutFile).isRelative())
+        next.m_layoutFile = info.absoluteDir().filePath(next.m_layoutFile);
     next.m_path = info.absoluteFilePath();
     *this = next;
     return true;

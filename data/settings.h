@@ -39,6 +39,11 @@ public:
     QString salt3() const { return m_salt3; }
     QString pixKey() const { return m_pixKey; }
     bool alertSound() const { return m_alertSound; }
+    // Where window places and grid columns are remembered: `layout/file`, else
+    // AppConfigLocation/layout.ini beside the operator's own settings. Empty: nothing is
+    // remembered.
+    QString layoutFile() const { return m_layoutFile; }
+    void setLayoutFile(const QString &path) { m_layoutFile = path; }
     // Saved at once into the file (kept at mode 0600); false when it cannot be written.
     bool setAlertSound(bool on);
 
@@ -62,6 +67,7 @@ private:
     QString m_salt1, m_salt2, m_salt3;
     QString m_pixKey;
     bool m_alertSound = true;
+    QString m_layoutFile;
 };
 
 Settings &settings(); // the program-wide settings

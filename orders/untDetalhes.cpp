@@ -1,6 +1,8 @@
 #include "untDetalhes.h"
 #include "ui_untDetalhes.h"
 
+#include "receiptprint.h"
+
 #include "helpers.h"
 #include "recordset.h"
 #include "untDM.h"
@@ -22,6 +24,9 @@ TfrmDetalhes::TfrmDetalhes(QWidget *parent)
     ui->Memo1->setFont(fonteRecibo());
 
     connect(ui->btFechar, &QPushButton::clicked, this, &QDialog::reject);
+    // On a thermal printer or on A4, with a preview and "Salvar PDF".
+    connect(ui->printButton, &QPushButton::clicked, this,
+        [this] { printReceipt(ui->Memo1->toPlainText(), this); });
 }
 
 TfrmDetalhes::~TfrmDetalhes()

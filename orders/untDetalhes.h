@@ -12,8 +12,8 @@ class TfrmDetalhes;
 }
 
 // The receipt viewer: a fixed-size modal dialog with the order's printed receipt in a
-// pale-yellow fixed-pitch text box. Created once at start-up and reused by every window
-// that shows receipts.
+// pale-yellow fixed-pitch text box, which it prints (receiptprint.h). Created once at
+// start-up and reused by every window that shows receipts.
 class TfrmDetalhes final : public QDialog
 {
     Q_OBJECT

@@ -16,7 +16,18 @@ ReportPreview::ReportPreview(const BandedReport &report, QWidget *parent)
     report.applyPageLayout(*printer());
     connect(this, &QPrintPreviewDialog::paintRequested, this,
         [&report](QPrinter *printer) { report.render(*printer); });
+    addSavePdf();
+}
 
+ReportPreview::ReportPreview(std::function<void(QPrinter *)> paint, QWidget *parent)
+    : QPrintPreviewDialog(parent)
+{
+    connect(this, &QPrintPreviewDialog::paintRequested, this, std::move(paint));
+    addSavePdf();
+}
+
+void ReportPreview::addSavePdf()
+{
     m_savePdf = new QAction(QStringLiteral("Salvar PDF"), this);
     m_savePdf->setObjectName(QStringLiteral("savePdfAction"));
     connect(m_savePdf, &QAction::triggered, this, &ReportPreview::savePdfRequested);

@@ -2,6 +2,8 @@
 
 #include <QPrintPreviewDialog>
 
+#include <functional>
+
 class QAction;
 
 namespace mivo
@@ -19,6 +21,9 @@ class ReportPreview final : public QPrintPreviewDialog
 public:
     // The report is painted on demand and must outlive the dialog.
     explicit ReportPreview(const BandedReport &report, QWidget *parent = nullptr);
+    // Any printout: `paint` draws every page on the printer it gets. The page layout to
+    // start from is set on printer() by the caller.
+    explicit ReportPreview(std::function<void(QPrinter *)> paint, QWidget *parent = nullptr);
 
     QAction *savePdfAction() const { return m_savePdf; }
 
@@ -26,6 +31,8 @@ signals:
     void savePdfRequested();
 
 private:
+    void addSavePdf();
+
     QAction *m_savePdf = nullptr;
 };
 

@@ -1,15 +1,19 @@
 #include "datagrid.h"
 
+#include "layoutmemory.h"
 #include "prompts.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCryptographicHash>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -56,6 +60,10 @@ DataGrid::DataGrid(QWidget *parent)
     // Column size hints may carry a width alone; the titles keep a readable height anyway.
     horizontalHeader()->setMinimumHeight(fontMetrics().height() + 8);
 
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::rememberColumns);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DataGrid::rememberColumns);
+    connect(&mivo::LayoutMemory::instance(), &mivo::LayoutMemory::forgotten, this,
+        &DataGrid::forgetColumns);
     m_copiar = new QAction(QStringLiteral("Copiar"), this);
     m_copiar->setObjectName(QStringLiteral("gridCopiar"));
     connect(m_copiar, &QAction::triggered, this, [this] {
@@ -172,9 +180,14 @@ void DataGrid::setModel(QAbstractItemModel *model)
     // Connected after the view's own handlers, so these run once the view is reset.
     m_ligacoes << connect(
         m_model, &mivo::RecordSetModel::currentRowChanged, this, &DataGrid::seguirRegistro);
-    m_ligacoes << connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::aposReset);
+    // The view's own reset sizes the columns too: not the operator's doing.
     m_ligacoes << connect(
-        m_model, &QAbstractItemModel::headerDataChanged, this, &DataGrid::aplicarLarguras);
+        m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_arranging = true; });
+    m_ligacoes << connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::aposReset);
+    m_ligacoes << connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this] {
+        aplicarLarguras();
+        restoreColumns();
+    });
     aposReset();
 }
 
@@ -185,7 +198,9 @@ int DataGrid::linhaAtual() const
 
 void DataGrid::aposReset()
 {
+    m_arranging = false;
     aplicarLarguras();
+    restoreColumns();
     seguirRegistro(m_model ? m_model->currentRow() : -1);
 }
 
@@ -193,9 +208,100 @@ void DataGrid::aplicarLarguras()
 {
     if (!m_model)
         return;
+    const QScopedValueRollback arranging(m_arranging, true);
     for (int c = 0; c < m_model->columnCount(); ++c)
         if (const int largura = m_model->columnWidth(c); largura > 0)
             setColumnWidth(c, largura);
+}
+
+void DataGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    restoreColumns();
+}
+
+// Per window class: the window is the nearest MDI child or dialog around the grid. Known
+// once the grid is shown, when the window is whole (its class is the final one). A grid
+// whose window shows other columns at times (a lookup) keeps a layout for each set.
+QString DataGrid::layoutKey()
+{
+    if (m_windowKey.isEmpty() && isVisible()) {
+        QWidget *window = parentWidget();
+        while (window && !window->inherits("MdiChild") && !qobject_cast<QDialog *>(window)
+            && !window->isWindow())
+            window = window->parentWidget();
+        m_windowKey = QStringLiteral("grids/%1/%2")
+                          .arg(window ? QString::fromLatin1(window->metaObject()->className())
+                                      : QStringLiteral("-"),
+                              objectName().isEmpty() ? QStringLiteral("grid") : objectName());
+    }
+    if (m_windowKey.isEmpty() || horizontalHeader()->count() == 0)
+        return {};
+    const QByteArray columns = columnTitles().join(QLatin1Char('\t')).toUtf8();
+    return m_windowKey + QLatin1Char('/')
+        + QString::fromLatin1(
+            QCryptographicHash::hash(columns, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+QStringList DataGrid::columnTitles() const
+{
+    QStringList titles;
+    if (QAbstractItemModel *source = model())
+        for (int c = 0; c < source->columnCount(); ++c)
+            titles << source->headerData(c, Qt::Horizontal).toString();
+    return titles;
+}
+
+void DataGrid::restoreColumns()
+{
+    const QString key = layoutKey();
+    if (key.isEmpty())
+        return;
+    QHeaderView *header = horizontalHeader();
+    const QVariantMap saved = mivo::LayoutMemory::instance().value(key).toMap();
+    const QVariantList widths = saved.value(QStringLiteral("widths")).toList();
+    const QVariantList order = saved.value(QStringLiteral("order")).toList();
+    if (saved.value(QStringLiteral("columns")).toStringList() != columnTitles()
+        || widths.size() != header->count() || order.size() != header->count())
+        return;
+    const QScopedValueRollback arranging(m_arranging, true);
+    for (int c = 0; c < widths.size(); ++c)
+        if (const int width = widths.at(c).toInt(); width > 0)
+            header->resizeSection(c, width);
+    for (int v = 0; v < order.size(); ++v) {
+        const int logical = order.at(v).toInt();
+        if (logical >= 0 && logical < header->count())
+            header->moveSection(header->visualIndex(logical), v);
+    }
+}
+
+void DataGrid::rememberColumns()
+{
+    if (m_arranging)
+        return;
+    const QString key = layoutKey();
+    if (key.isEmpty())
+        return;
+    QHeaderView *header = horizontalHeader();
+    QVariantList widths, order;
+    for (int c = 0; c < header->count(); ++c) {
+        widths << header->sectionSize(c);
+        order << header->logicalIndex(c);
+    }
+    mivo::LayoutMemory::instance().setValue(key,
+        QVariantMap { { QStringLiteral("columns"), columnTitles() },
+            { QStringLiteral("widths"), widths }, { QStringLiteral("order"), order } });
+}
+
+void DataGrid::forgetColumns()
+{
+    QHeaderView *header = horizontalHeader();
+    const QScopedValueRollback arranging(m_arranging, true);
+    for (int c = 0; c < header->count(); ++c) {
+        header->moveSection(header->visualIndex(c), c);
+        header->resizeSection(c, header->defaultSectionSize());
+    }
+    aplicarLarguras();
 }
 
 void DataGrid::seguirRegistro(int linha)

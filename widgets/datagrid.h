@@ -11,6 +11,8 @@
 // row kept in step with the record set's current record in both directions. Every grid
 // offers "Copiar" (the selected rows, for pasting into a spreadsheet) and "Exportar CSV…"
 // (every row) on its context menu; a window with a menu of its own adds these actions to it.
+// The widths and order the operator gives the columns are remembered per window class and
+// grid (LayoutMemory) and come back with the same columns.
 class DataGrid final : public QTableView
 {
     Q_OBJECT
@@ -45,6 +47,7 @@ Q_SIGNALS:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
@@ -53,10 +56,17 @@ private:
     void seguirRegistro(int linha);
     void aplicarLarguras();
     void aposReset();
+    QString layoutKey(); // empty until shown with columns
+    QStringList columnTitles() const;
+    void restoreColumns();
+    void rememberColumns();
+    void forgetColumns();
 
     QAction *m_copiar = nullptr;
     QAction *m_exportar = nullptr;
     QPointer<mivo::RecordSetModel> m_model;
     QList<QMetaObject::Connection> m_ligacoes;
     bool m_sincronizando = false;
+    bool m_arranging = false; // the program, not the operator, is sizing the columns
+    QString m_windowKey;
 };

@@ -1,6 +1,7 @@
 #include "mdichild.h"
 
 #include "keypreview.h"
+#include "layoutmemory.h"
 #include "untAguarde.h"
 #include "windowregistry.h"
 
@@ -18,6 +19,8 @@
 MdiChild::MdiChild(QWidget *parent)
     : QWidget(parent)
 {
+    connect(&mivo::LayoutMemory::instance(), &mivo::LayoutMemory::forgotten, this,
+        &MdiChild::forgetPlace);
 }
 
 MdiChild::~MdiChild() = default;
@@ -126,26 +129,33 @@ bool MdiChild::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Show:
         if (!m_knownSize.isValid()) {
-            // First show: the frame around the window's designed size.
+            // First show: the frame around the window's designed size, or where the operator
+            // left a window of this class.
             m_centring = true;
             const QSize border = frame->size() - size();
             if (m_designedSize.isValid() && border.isValid())
                 frame->resize(m_designedSize + border);
             m_centring = false;
+            restorePlace();
         }
         m_knownSize = frame->size();
-        centre(frame->size());
+        if (!m_placed)
+            centre(frame->size());
         break;
     case QEvent::Move:
         // Moves by the mouse stay where the operator puts the window.
         if (m_keepCentred && frame->isVisible() && QGuiApplication::mouseButtons() == Qt::NoButton)
             centre(m_knownSize.isValid() ? m_knownSize : frame->size());
+        else
+            rememberPlace();
         break;
     case QEvent::Resize: {
         const QSize before = static_cast<QResizeEvent *>(event)->oldSize();
         m_knownSize = frame->size();
         if (m_keepCentred && frame->isVisible() && QGuiApplication::mouseButtons() == Qt::NoButton)
             centre(before.isValid() ? before : frame->size());
+        else
+            rememberPlace();
         break;
     }
     default:
@@ -173,4 +183,51 @@ void MdiChild::centre(const QSize &size)
     m_centring = true;
     frame->move(left, top);
     m_centring = false;
+}
+
+QString MdiChild::layoutKey() const
+{
+    return QStringLiteral("windows/%1/geometry")
+        .arg(QString::fromLatin1(metaObject()->className()));
+}
+
+bool MdiChild::restorePlace()
+{
+    QMdiSubWindow *frame = m_frame;
+    QMdiArea *area = frame ? frame->mdiArea() : nullptr;
+    const QRect place = mivo::LayoutMemory::instance().value(layoutKey()).toRect();
+    // A place off the area (a smaller screen since) would hide the window: centred instead.
+    if (!area || !place.isValid() || !area->viewport()->rect().intersects(place))
+        return false;
+    m_centring = true;
+    frame->setGeometry(place);
+    m_centring = false;
+    m_placed = true;
+    m_keepCentred = false;
+    return true;
+}
+
+void MdiChild::rememberPlace()
+{
+    QMdiSubWindow *frame = m_frame;
+    if (!frame || !frame->isVisible() || frame->isMaximized() || frame->isMinimized())
+        return;
+    m_placed = true;
+    mivo::LayoutMemory::instance().setValue(layoutKey(), frame->geometry());
+}
+
+void MdiChild::forgetPlace()
+{
+    m_placed = false;
+    m_keepCentred = true;
+    QMdiSubWindow *frame = m_frame;
+    if (!frame || !frame->isVisible() || frame->isMaximized() || frame->isMinimized())
+        return;
+    m_centring = true;
+    const QSize border = frame->size() - size();
+    if (m_designedSize.isValid() && border.isValid())
+        frame->resize(m_designedSize + border);
+    m_centring = false;
+    m_knownSize = frame->size();
+    centre(frame->size());
 }

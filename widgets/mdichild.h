@@ -23,6 +23,8 @@ class RecordSet;
 // centring of the MDI frame in the client area when shown and whenever the program moves
 // or resizes it (moves and resizes by the mouse stay). The registers derive from it through
 // TfrmCadastro; the order windows directly.
+// Where the operator puts or sizes a window (by the mouse or the window commands) is
+// remembered per window class (LayoutMemory) and wins over the centring on the next opening.
 class MdiChild : public QWidget
 {
     Q_OBJECT
@@ -42,7 +44,8 @@ public:
     QTimer *tmLoad() const { return m_tmLoad; }
 
     // Off once the operator's window commands ("Cascata", "Lado a lado") have placed the
-    // window: from then on the program's moves and resizes leave it where it is.
+    // window, or its remembered place was restored: from then on the program's moves and
+    // resizes leave it where it is.
     void setKeepCentred(bool keep) { m_keepCentred = keep; }
     bool keepCentred() const { return m_keepCentred; }
 
@@ -77,6 +80,10 @@ protected:
 private:
     void attachFrame();
     void centre(const QSize &size);
+    QString layoutKey() const;
+    bool restorePlace();
+    void rememberPlace();
+    void forgetPlace();
 
     ListLoad m_load;
     mivo::KeyPreview *m_keys = nullptr;
@@ -88,4 +95,5 @@ private:
     bool m_shown = false;
     bool m_closingByFrame = false;
     bool m_keepCentred = true;
+    bool m_placed = false; // the operator's place, or the remembered one, is in force
 };

@@ -69,6 +69,11 @@ bool ProgramHost::start(QString *error)
             m_fake->forwardTo(m_connector.get());
         }
     }
+    if (m_layoutFile.isEmpty()) {
+        m_layoutDir = std::make_unique<QTemporaryDir>();
+        m_layoutFile = m_layoutDir->filePath(QStringLiteral("layout.ini"));
+    }
+    mivo::settings().setLayoutFile(m_layoutFile);
     mivo::session().reset();
     frmPrincipal = new TfrmPrincipal;
     mivo::DM
@@ -98,6 +103,7 @@ ProgramHost::~ProgramHost()
     delete mivo::DM;
     mivo::DM = nullptr;
     mivo::session().reset();
+    mivo::settings().setLayoutFile(QString());
 }
 
 QAction *action(const char *name)

@@ -52,6 +52,10 @@ public:
 
     bool start(QString *error);
 
+    // Where window places and grid columns are remembered; without it, a fresh temporary
+    // file, so no test sees another's layout. Call before start().
+    void useLayoutFile(const QString &path) { m_layoutFile = path; }
+
     QStringList confirmations; // the store confirmations, when Recorded
 
     // The scripted connector (Backend::Fake and FakeOverStack).
@@ -63,6 +67,8 @@ private:
     std::unique_ptr<FakeConnector> m_fake;
     std::unique_ptr<mivo::Connector> m_connector;
     std::unique_ptr<QTemporaryDir> m_settingsDir;
+    std::unique_ptr<QTemporaryDir> m_layoutDir;
+    QString m_layoutFile;
 };
 
 // A main-window action by its object name.

@@ -170,6 +170,7 @@ private:
     void apagarLinhas();
 
     mivo::ExitHook anterior = nullptr;
+    QTemporaryDir m_configHome; // the remembered layout of these runs, not the user's
 };
 
 void TstLogin::apagarLinhas()
@@ -188,6 +189,8 @@ void TstLogin::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("MIVO_CONFIG"), "needs the test stack");
     QVERIFY(sodium_init() >= 0);
+    QVERIFY(m_configHome.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_configHome.path()));
     QString erro;
     QVERIFY2(mivo::settings().load(qEnvironmentVariable("MIVO_CONFIG"), &erro), qPrintable(erro));
 

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -109,6 +110,8 @@ private slots:
     void minimiseAndRestoreAll();
     void waitPopupLastsAbout900ms();
     void versionFromTheBuild();
+    void commandLine_data();
+    void commandLine();
     void aboutBoxShowsTheVersion();
     void exitEndsAtOnceWithoutAsking_data();
     void exitEndsAtOnceWithoutAsking();
@@ -169,6 +172,7 @@ void TstShell::menuEntries_data()
         { "Minimizartodas1", "Janelas", "Minimizar todas" },
         { "Restaurartodas1", "Janelas", "Restaurar todas" },
         { "Fechartodas1", "Janelas", "Fechar todas" },
+        { "restoreLayoutAction", "Janelas", "Restaurar layout" },
         { "sonre1", "Sobre", "Sobre" },
     };
     for (const auto &e : entradas)
@@ -214,8 +218,8 @@ void TstShell::menuOrder()
     QCOMPARE(
         nomesDasAcoes(topos[2]->menu()->actions()), QStringList({ "Ambiente1", "Mudarusurios1" }));
     QCOMPARE(nomesDasAcoes(topos[3]->menu()->actions()),
-        QStringList(
-            { "Cascata1", "Ladoalado1", "Minimizartodas1", "Restaurartodas1", "Fechartodas1" }));
+        QStringList({ "Cascata1", "Ladoalado1", "Minimizartodas1", "Restaurartodas1",
+            "Fechartodas1", "|", "restoreLayoutAction" }));
     for (const char *separador : { "N7", "N6", "N10" })
         QVERIFY2(acao(QString::fromLatin1(separador))->isSeparator(), separador);
 }
@@ -404,6 +408,53 @@ void TstShell::waitPopupLastsAbout900ms()
     QCOMPARE(frmAguarde->size(), QSize(464, 60));
     frmAguarde->fechar();
     QVERIFY(!frmAguarde->isVisible());
+}
+
+// The program itself: --help and --version answer without a display; an unknown option
+// ends with code 2 and says which.
+void TstShell::commandLine_data()
+{
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<bool>("semTela");
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<QString>("saida");
+    QTest::addColumn<QString>("erro");
+    QTest::newRow("--version") << QStringList { "--version" } << true << 0
+                               << "mivo-desktop 1.0.1.34\n"
+                               << QString();
+    QTest::newRow("-v") << QStringList { "-v" } << true << 0 << "mivo-desktop 1.0.1.34\n"
+                        << QString();
+    QTest::newRow("--help") << QStringList { "--help" } << true << 0
+                            << "--config <arquivo>  Arquivo de configuração" << QString();
+    QTest::newRow("Qt's help in Portuguese")
+        << QStringList { "-h" } << true << 0 << "Mostra a ajuda" << QString();
+    QTest::newRow("unknown option")
+        << QStringList { "--cor=azul" } << false << 2 << QString() << "Opção desconhecida 'cor'.";
+}
+
+void TstShell::commandLine()
+{
+    QFETCH(QStringList, argumentos);
+    QFETCH(bool, semTela);
+    QFETCH(int, codigo);
+    QFETCH(QString, saida);
+    QFETCH(QString, erro);
+    QProcess programa;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    if (semTela) {
+        ambiente.remove(QStringLiteral("DISPLAY"));
+        ambiente.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+    programa.setProcessEnvironment(ambiente);
+    programa.start(QStringLiteral(MIVO_DESKTOP_BIN), argumentos);
+    QVERIFY(programa.waitForFinished(20000));
+    QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(programa.exitCode(), codigo);
+    const QString out = QString::fromUtf8(programa.readAllStandardOutput());
+    const QString err = QString::fromUtf8(programa.readAllStandardError());
+    QVERIFY2(out.contains(saida), qPrintable(out));
+    QVERIFY2(err.contains(erro), qPrintable(err));
 }
 
 void TstShell::versionFromTheBuild()

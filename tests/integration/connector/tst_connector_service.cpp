@@ -23,12 +23,12 @@ private:
     QProcess connector_;
     QString url_;
 
-    QString writeConfig(const QByteArray &extra)
+    QString writeConfig(const QByteArray &extra, const QString &name = "connector.ini")
     {
         QFile base(env_.value("MIVO_CONNECTOR_CONFIG"));
         if (!base.open(QIODevice::ReadOnly))
             return {};
-        QFile f(dir_.filePath("connector.ini"));
+        QFile f(dir_.filePath(name));
         if (!f.open(QIODevice::WriteOnly))
             return {};
         // Later lines win: the stack's settings with ours on top.
@@ -36,27 +36,34 @@ private:
         return f.fileName();
     }
 
-    bool startConnector()
+    // Starts `process` on the stack's settings with `extra` on top; its address, or empty.
+    QString startConnector(QProcess &process, const QByteArray &extra, const QString &name)
     {
-        const QString config
-            = writeConfig("listen_port=0\nport_file=" + dir_.filePath("port").toUtf8()
-                + "\nworkers=1\nqueue_limit=1\nstatement_timeout_s=1\n");
-        QFile::remove(dir_.filePath("port"));
-        connector_.setStandardErrorFile(dir_.filePath("connector.log"));
-        connector_.start(env_.value("MIVO_CONNECTOR_BIN"), { "--config", config });
-        if (!connector_.waitForStarted() || !connector_.waitForReadyRead(10000))
-            return false;
-        const QByteArray line = connector_.readLine().trimmed();
+        const QString portFile = dir_.filePath(name + ".port");
+        const QString config = writeConfig(
+            "listen_port=0\nport_file=" + portFile.toUtf8() + "\n" + extra, name + ".ini");
+        QFile::remove(portFile);
+        process.setStandardErrorFile(dir_.filePath(name + ".log"));
+        process.start(env_.value("MIVO_CONNECTOR_BIN"), { "--config", config });
+        if (!process.waitForStarted() || !process.waitForReadyRead(10000))
+            return {};
+        const QByteArray line = process.readLine().trimmed();
         if (!line.startsWith("listening on 127.0.0.1:"))
-            return false;
-        QFile port(dir_.filePath("port"));
+            return {};
+        QFile port(portFile);
         if (!port.open(QIODevice::ReadOnly))
-            return false;
+            return {};
         const QByteArray p = port.readAll().trimmed();
         if (!line.endsWith(":" + p))
-            return false;
-        url_ = "http://127.0.0.1:" + QString::fromLatin1(p);
-        return true;
+            return {};
+        return "http://127.0.0.1:" + QString::fromLatin1(p);
+    }
+
+    bool startConnector()
+    {
+        url_ = startConnector(
+            connector_, "workers=1\nqueue_limit=1\nstatement_timeout_s=1\n", "connector");
+        return !url_.isEmpty();
     }
 
     Reply statement(const QByteArray &sql)
@@ -156,6 +163,49 @@ private slots:
                  "token_failures_per_minute", "log_requests", "log_file", "log_max_bytes",
                  "log_files" })
             QVERIFY2(help.contains(QByteArray(key) + "="), key);
+    }
+
+    // A token changed in token_file takes over on SIGHUP; a file left unusable keeps the
+    // token in force, so a slip while editing it locks nobody out.
+    void sighupReloadsTheTokenFile()
+    {
+        const QString tokenFile = dir_.filePath("token");
+        const auto writeToken = [&](const QByteArray &token) {
+            QFile f(tokenFile);
+            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(token) >= 0;
+        };
+        const QByteArray first = "first-token-0123456789";
+        const QByteArray second = "second-token-0123456789";
+        QVERIFY(writeToken(first + "\n"));
+        QProcess reloading;
+        const QString url
+            = startConnector(reloading, "token_file=" + tokenFile.toUtf8() + "\n", "reloading");
+        QVERIFY2(!url.isEmpty(), "the reloading connector did not start");
+        const auto status = [&](const QByteArray &token) {
+            Http http;
+            return http.post(url + "/v1/desktop?token=" + token, "select 1 as a").status;
+        };
+        const auto logText = [&] {
+            QFile log(dir_.filePath("reloading.log"));
+            return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        };
+        QCOMPARE(status(first), 200L);
+
+        QVERIFY(writeToken(second + "\n"));
+        ::kill(pid_t(reloading.processId()), SIGHUP);
+        QTRY_VERIFY(logText().contains("token reloaded"));
+        QCOMPARE(status(second), 200L);
+        QCOMPARE(status(first), 401L);
+
+        QVERIFY(writeToken("short\n"));
+        ::kill(pid_t(reloading.processId()), SIGHUP);
+        QTRY_VERIFY(logText().contains("token kept"));
+        QCOMPARE(status(second), 200L);
+        QCOMPARE(status("short"), 401L);
+        QCOMPARE(reloading.state(), QProcess::Running);
+        QVERIFY(!logText().contains(first) && !logText().contains(second));
+        reloading.terminate();
+        QVERIFY(reloading.waitForFinished(10000));
     }
 
     // Runs last: SIGTERM lets the running statement answer, then the process ends with 0.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -138,6 +139,33 @@ private slots:
         qunsetenv("MIVO_CONFIG");
         QVERIFY(
             Settings::resolvePath({ "mivo-desktop" }).endsWith(QLatin1String("/mivo-desktop.ini")));
+    }
+
+    // The layout file: named in the settings (relative to their folder), else beside the
+    // operator's own settings.
+    void layoutFileRules_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("absolute") << QByteArray("[layout]\nfile=/tmp/x/layout.ini\n")
+                                  << QStringLiteral("/tmp/x/layout.ini");
+        QTest::newRow("relative") << QByteArray("[layout]\nfile=janelas.ini\n")
+                                  << m_dir.filePath(QStringLiteral("janelas.ini"));
+        QTest::newRow("not set") << QByteArray()
+                                 << QStandardPaths::writableLocation(
+                                        QStandardPaths::AppConfigLocation)
+                + QStringLiteral("/layout.ini");
+    }
+
+    void layoutFileRules()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, expected);
+        Settings s;
+        QString error;
+        QVERIFY2(s.load(write(QStringLiteral("layout.ini"), complete() + line), &error),
+            qPrintable(error));
+        QCOMPARE(s.layoutFile(), expected);
     }
 
     void writingKeepsTheFilePrivate()
