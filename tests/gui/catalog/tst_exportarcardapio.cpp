@@ -130,7 +130,7 @@ void TstExportarCardapio::failedFetchListsNoStaleRows()
         "[{\"id\":\"P1\",\"name\":\"Pizza\",\"description\":\"Grande\",\"price\":12.5,"
         "\"enabled\":1,\"promocao\":0,\"promocao_price\":null,\"img\":\"p.jpg\"}]");
     fake().refuse(QStringLiteral("^select \\* from products where category_id = 'G2'$"),
-        QStringLiteral("Lost connection to server during query"));
+        QStringLiteral("Lost connection to server during query"), 2013);
     escolher(QStringLiteral("R1"));
     bt("Button2")->click();
     const QString fimProduto
@@ -145,7 +145,9 @@ void TstExportarCardapio::failedFetchListsNoStaleRows()
             Igual42, fimCategoria, QString() })
             + Fim);
     QCOMPARE(m_prompts->messages.size(), 1);
-    QVERIFY(m_prompts->messages.first().contains(
+    QCOMPARE(m_prompts->messages.first(),
+        QStringLiteral("A conexão com o banco de dados caiu. Tente de novo."));
+    QVERIFY(m_prompts->details.value(0).contains(
         QStringLiteral("Lost connection to server during query")));
     QVERIFY(fake().posted.contains(
         QStringLiteral("select * from variation where product_id = 'P1'order by order_index")));

@@ -498,7 +498,7 @@ void TstRestaurantes::failedChangeStaysInChangeMode()
     digitar(edit("edtEndereco"), QStringLiteral("Rua Trocada, 5"));
     tecla(janela, Qt::Key_F12);
     QCOMPARE(prompts->messages.size(), 1);
-    QVERIFY(prompts->messages.first().contains(QStringLiteral("Data too long")));
+    QVERIFY(prompts->details.value(0).contains(QStringLiteral("Data too long")));
     QCOMPARE(janela->ModoEdicao(), TfrmCadastro::EditMode::Change);
     QCOMPARE(edit("edtEndereco")->text(), QStringLiteral("Rua Trocada, 5"));
     QVERIFY(programa->confirmations.isEmpty());
@@ -682,7 +682,7 @@ void TstRestaurantes::hoursFailedChangeKeepsTheTypedValues()
     digitar(edit("edtSegAbre"), QStringLiteral("0700"));
     bt("btAltHorarios")->click();
     QCOMPARE(prompts->messages.size(), 1);
-    QVERIFY(prompts->messages.first().contains(QStringLiteral("Lock wait timeout")));
+    QVERIFY(prompts->details.value(0).contains(QStringLiteral("Lock wait timeout")));
     QVERIFY(programa->confirmations.isEmpty());
     QCOMPARE(janela->horarios()->estado(), HoursEditor::State::Changing);
     QCOMPARE(bt("btAltHorarios")->text(), QStringLiteral("G"));
@@ -850,7 +850,7 @@ void TstRestaurantes::cancellingTheFeeDialogKeepsItOpen()
     QVERIFY(abertoDepoisDeCancelar);
     QVERIFY(!mivo::test::modalDialog<TfrmTaxaEntrega>());
     QCOMPARE(prompts->messages.size(), 1);
-    QVERIFY(prompts->messages.first().contains(QStringLiteral("Deadlock")));
+    QVERIFY(prompts->details.value(0).contains(QStringLiteral("Deadlock")));
 }
 
 void TstRestaurantes::addAllAddsOnlyTheMissingNeighbourhoods()
@@ -885,7 +885,7 @@ void TstRestaurantes::addAllGeneratesNothingWhenTheNeighbourhoodsCannotBeRead()
     bt("btAdicionarTodos")->click();
     QVERIFY(escritas(fake().posted.mid(antes)).isEmpty());
     QCOMPARE(prompts->messages.size(), 1);
-    QVERIFY(prompts->messages.first().contains(QStringLiteral("Gone away")));
+    QVERIFY(prompts->details.value(0).contains(QStringLiteral("Gone away")));
 }
 
 void TstRestaurantes::addOneOffersOnlyNeighbourhoodsWithoutAFee()
@@ -979,7 +979,7 @@ void TstRestaurantes::moveTakesTheRestaurantOffTheList()
     mivo::test::answerLookup(mivo::test::pickBy(QStringLiteral("id"), QStringLiteral("C2")));
     bt("btMudarCidade")->click();
     QCOMPARE(prompts->messages.size(), 2);
-    QVERIFY(prompts->messages.first().contains(QStringLiteral("Denied")));
+    QVERIFY(prompts->details.value(0).contains(QStringLiteral("Denied")));
     QCOMPARE(prompts->messages.last(), QStringLiteral("Erro ao alterar cidade do restaurante"));
     QCOMPARE(lista()->recordCount(), 1);
     QCOMPARE(edit("edtID")->text(), QStringLiteral("R1"));

@@ -138,6 +138,7 @@ class TstVariacoes final : public QObject
 
 private slots:
     void cleanup();
+    void cleanupTestCase();
 
     void bulkEntry_data();
     void bulkEntry();
@@ -228,6 +229,19 @@ void TstVariacoes::comDialogo(
         quandoAbrir<TfrmVariacoes>([modo](TfrmVariacoes *d) { return emModo(d, modo); }, rodar);
     botao->click(); // returns once the dialog has closed
     QVERIFY(feito);
+}
+
+void TstVariacoes::cleanupTestCase()
+{
+    // The rows these tests add to the demo catalogue go even when a test stopped half-way:
+    // the menu export's golden listing reads the same restaurant.
+    if (qEnvironmentVariableIsEmpty("MIVO_TEST_STACK"))
+        return;
+    adminSql(QStringLiteral(
+        "delete from variation_item where variation_id like 'TESTE-VARIACOES-%' or variation_id "
+        "in (select id from variation where product_id like 'TESTE-VARIACOES-%'); delete from "
+        "variation where id like 'TESTE-VARIACOES-%' or product_id like 'TESTE-VARIACOES-%'; "
+        "delete from products where id like 'TESTE-VARIACOES-%'"));
 }
 
 void TstVariacoes::cleanup()
@@ -594,14 +608,16 @@ void TstVariacoes::cloneFailingHalfWayLeavesTheTarget()
     // The groups come in display order: Tamanho, Segundo sabor, Borda. The second group's
     // items are refused, after the first group and its items are stored.
     fake().refuse(QStringLiteral("^insert into variation_item .*'(Calabresa|Mussarela)'"),
-        QStringLiteral("Lock wait timeout exceeded; try restarting transaction"));
+        QStringLiteral("Lock wait timeout exceeded; try restarting transaction"), 1205);
     QVERIFY(abrir(fonte.at(1), fonte.at(2)));
     mostrar(alvo);
     responderClonagem(fonte.at(0));
     bt("edtClonarVaricoes")->click();
     QTRY_COMPARE(m_prompts->lastMessage(),
         QStringLiteral("A clonagem falhou. Nenhuma variação foi copiada."));
-    QVERIFY(m_prompts->messages.value(0).contains(
+    QCOMPARE(m_prompts->messages.value(0),
+        QStringLiteral("O banco de dados estava ocupado com outra gravação. Tente de novo."));
+    QVERIFY(m_prompts->details.value(0).contains(
         QStringLiteral("Lock wait timeout exceeded; try restarting transaction")));
     QCOMPARE(fake().postedMatching(QStringLiteral("^insert into variation \\(")).size(), 2);
     QVERIFY(m_programa->confirmations.isEmpty());
