@@ -190,9 +190,10 @@ private slots:
             << QByteArray() << "O serviço de dados não enviou resposta." << false;
         QTest::newRow("blank body")
             << QByteArray(" \r\n") << "O serviço de dados não enviou resposta." << false;
-        QTest::newRow("error marker")
-            << QByteArray("{\"desktopStatus\":\"ERROR\",\"message\":\"Table 'x' doesn't exist\"}")
-            << "{\"desktopStatus\":\"ERROR\",\"message\":\"Table 'x' doesn't exist\"}" << false;
+        QTest::newRow("error marker") << QByteArray(
+            "{\"desktopStatus\":\"ERROR\",\"message\":\"Table 'x' doesn't exist\",\"code\":1146}")
+                                      << "O banco de dados não reconheceu o comando desta tela."
+                                      << false;
         QTest::newRow("word error in first row")
             << QByteArray("[{\"x\":\"an error here\"},{\"x\":\"b\"}]") << "" << true;
         QTest::newRow("word at the end") << QByteArray("Internal Error") << "" << true;
