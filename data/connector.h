@@ -1,12 +1,15 @@
 #pragma once
 
+#include "answerbuffer.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <functional>
+
 namespace mivo
 {
-
-class AnswerBuffer;
 
 // The door to the platform's data service: one statement in, its whole answer out; and the
 // upload of a picture. The data module posts through it; the program installs the HTTP
@@ -21,6 +24,15 @@ public:
     virtual bool post(
         const QString &label, const QString &sql, AnswerBuffer &answer, QString *error)
         = 0;
+    // Receives the answer piece by piece as it arrives; false from `receive` ends the
+    // transfer as failed. False when no whole answer came; *error as for post.
+    using Receiver = std::function<bool(const char *data, std::size_t size)>;
+    virtual bool postStreaming(
+        const QString &label, const QString &sql, const Receiver &receive, QString *error)
+    {
+        AnswerBuffer answer;
+        return post(label, sql, answer, error) && receive(answer.data(), answer.size());
+    }
     // Uploads the file as the multipart field "image" under its own name; true when the
     // transfer completed.
     virtual bool uploadPicture(const QString &path) = 0;

@@ -7,9 +7,12 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 static_assert(mivo::AnswerBuffer::padding >= simdjson::SIMDJSON_PADDING);
 
@@ -412,19 +415,17 @@ QString invalidAnswer(simdjson::error_code code)
         .arg(QString::fromLatin1(simdjson::error_message(code)));
 }
 
-} // namespace
-
-bool decodeRows(const char *data, std::size_t size, const QList<FieldDef> &fields, Storage &out,
-    QString *error, bool checkRequired)
+// One document (an array of row objects, or one object) through a parser and decoder
+// that may be reused.
+bool decodeDocument(
+    od::parser &parser, Decoder &decoder, const char *data, std::size_t size, QString *error)
 {
     QString message;
-    od::parser parser;
     od::document doc;
     auto code
         = parser
               .iterate(simdjson::padded_string_view(data, size, size + simdjson::SIMDJSON_PADDING))
               .get(doc);
-    Decoder decoder(fields, out, checkRequired);
     od::json_type type;
     if (!code)
         code = doc.type().get(type);
@@ -465,6 +466,225 @@ bool decodeRows(const char *data, std::size_t size, const QList<FieldDef> &field
         return false;
     }
     return true;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+} // namespace
+
+bool decodeRows(const char *data, std::size_t size, const QList<FieldDef> &fields, Storage &out,
+    QString *error, bool checkRequired)
+{
+    od::parser parser;
+    Decoder decoder(fields, out, checkRequired);
+    return decodeDocument(parser, decoder, data, size, error);
+}
+
+// The stream follows the answer's outer array itself (strings, escapes and nesting), so a
+// "},{" inside a text never ends a row. The complete rows gathered so far go to the parser
+// as one array: the bytes before the first row and after the last are set to '[' and ']'
+// for the call and put back. Anything but an array of rows is kept whole and decoded at
+// the end, as decodeRows does.
+struct RowStream::Impl {
+    enum class Shape { Unknown, Array, Whole };
+    enum class Expect { FirstRow, Row, CommaOrEnd };
+
+    explicit Impl(const QList<FieldDef> &f)
+        : fields(f)
+        , rows(std::make_unique<Storage>(fields))
+        , decoder(fields, *rows, true)
+    {
+    }
+
+    void append(const char *data, std::size_t size);
+    void reserve(std::size_t bytes)
+    {
+        const std::size_t needed = bytes + simdjson::SIMDJSON_PADDING + 1;
+        if (buf.size() < needed)
+            buf.resize(std::max(needed, buf.size() * 2));
+    }
+    void scan();
+    void decodeBatch();
+    void fail(const QString &text)
+    {
+        failed = true;
+        message = text;
+        buf = {};
+        size = 0;
+    }
+
+    const QList<FieldDef> fields;
+    std::unique_ptr<Storage> rows;
+    Decoder decoder;
+    od::parser parser;
+    std::vector<char> buf; // size + padding + 1 at least: the ']' may go just past the end
+    std::size_t size = 0;
+    std::size_t scanned = 0;
+    std::size_t batchStart = 0; // the first undecoded row's '{'; 0 = none yet
+    std::size_t rowStart = 0; // the '{' of the row being read
+    std::size_t batchEnd = 0; // just past the last complete row
+    Shape shape = Shape::Unknown;
+    Expect expect = Expect::FirstRow;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    bool failed = false;
+    QString message;
+};
+
+void RowStream::Impl::append(const char *data, std::size_t n)
+{
+    reserve(size + n);
+    std::memcpy(buf.data() + size, data, n);
+    size += n;
+}
+
+void RowStream::Impl::scan()
+{
+    const char *p = buf.data();
+    std::size_t i = scanned;
+    while (i < size && !failed) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+                ++i;
+                continue;
+            }
+            while (i < size && p[i] != '"' && p[i] != '\\')
+                ++i;
+            if (i == size)
+                break;
+            if (p[i] == '\\')
+                escaped = true;
+            else
+                inString = false;
+            ++i;
+            continue;
+        }
+        if (depth >= 2) { // inside a row: only strings and nesting matter
+            while (
+                i < size && p[i] != '"' && p[i] != '{' && p[i] != '}' && p[i] != '[' && p[i] != ']')
+                ++i;
+            if (i == size)
+                break;
+            const char c = p[i++];
+            if (c == '"') {
+                inString = true;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if (--depth == 1) {
+                batchEnd = i;
+                expect = Expect::CommaOrEnd;
+            }
+            continue;
+        }
+        const char c = p[i];
+        if (isBlank(c)) {
+            ++i;
+            continue;
+        }
+        if (shape == Shape::Unknown) {
+            if (c != '[') {
+                shape = Shape::Whole; // one object or no answer at all: decoded at the end
+                return;
+            }
+            shape = Shape::Array;
+            depth = 1;
+        } else if (depth == 0) {
+            fail(invalidAnswer(simdjson::TRAILING_CONTENT));
+            return;
+        } else if (c == '{' && expect != Expect::CommaOrEnd) {
+            rowStart = i;
+            if (batchStart == 0)
+                batchStart = i;
+            depth = 2;
+        } else if (c == ',' && expect == Expect::CommaOrEnd) {
+            expect = Expect::Row;
+        } else if (c == ']' && expect != Expect::Row) {
+            depth = 0;
+        } else {
+            fail(invalidAnswer(
+                expect == Expect::CommaOrEnd ? simdjson::TAPE_ERROR : simdjson::INCORRECT_TYPE));
+            return;
+        }
+        ++i;
+    }
+    scanned = i;
+}
+
+void RowStream::Impl::decodeBatch()
+{
+    if (failed || batchStart == 0 || batchEnd <= batchStart)
+        return;
+    // batchStart > 0: the '[' or ',' before the first row is still in the buffer
+    char *p = buf.data();
+    const std::size_t open = batchStart - 1;
+    const char before = p[open], after = p[batchEnd];
+    p[open] = '[';
+    p[batchEnd] = ']';
+    QString error;
+    const bool ok = decodeDocument(parser, decoder, p + open, batchEnd + 1 - open, &error);
+    p[open] = before;
+    p[batchEnd] = after;
+    if (!ok) {
+        fail(error);
+        return;
+    }
+    // keep only what follows the last complete row
+    std::memmove(p, p + batchEnd, size - batchEnd);
+    size -= batchEnd;
+    scanned -= batchEnd;
+    // a row already begun after the batch starts the next one
+    batchStart = depth >= 2 ? rowStart - batchEnd : 0;
+    rowStart = batchStart;
+    batchEnd = 0;
+}
+
+RowStream::RowStream(const QList<FieldDef> &fields)
+    : d(std::make_unique<Impl>(fields))
+{
+}
+
+RowStream::~RowStream() = default;
+
+bool RowStream::feed(const char *data, std::size_t size)
+{
+    if (d->failed)
+        return true; // the answer is refused already; the rest is not decoded
+    try {
+        d->append(data, size);
+        if (d->shape != Impl::Shape::Whole) {
+            d->scan();
+            d->decodeBatch();
+        }
+    } catch (const std::bad_alloc &) {
+        d->fail(QString());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Storage> RowStream::finish(QString *error)
+{
+    const auto refuse = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return nullptr;
+    };
+    if (d->failed)
+        return refuse(d->message);
+    if (d->shape == Impl::Shape::Array) {
+        if (d->depth != 0) // cut short
+            return refuse(invalidAnswer(simdjson::INCOMPLETE_ARRAY_OR_OBJECT));
+        return std::move(d->rows);
+    }
+    d->reserve(d->size);
+    if (!decodeDocument(d->parser, d->decoder, d->buf.data(), d->size, error))
+        return nullptr;
+    return std::move(d->rows);
 }
 
 } // namespace mivo::detail

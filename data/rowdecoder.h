@@ -3,6 +3,7 @@
 #include "recordset.h"
 
 #include <cstddef>
+#include <memory>
 
 namespace mivo::detail
 {
@@ -20,5 +21,26 @@ class Storage;
 // checkRequired, a row leaves a required field empty.
 bool decodeRows(const char *data, std::size_t size, const QList<FieldDef> &fields, Storage &out,
     QString *error, bool checkRequired = true);
+
+// decodeRows over an answer that arrives in pieces: each row is decoded once it is
+// complete, so decoding overlaps the transfer and only the row in progress is buffered.
+// Accepts and refuses exactly what decodeRows does over the whole answer (required fields
+// checked).
+class RowStream final
+{
+public:
+    explicit RowStream(const QList<FieldDef> &fields);
+    ~RowStream();
+    RowStream(const RowStream &) = delete;
+    RowStream &operator=(const RowStream &) = delete;
+
+    bool feed(const char *data, std::size_t size); // false when out of memory
+    // The rows of the whole answer, or null with a Portuguese text in *error.
+    std::unique_ptr<Storage> finish(QString *error);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 } // namespace mivo::detail

@@ -83,8 +83,18 @@ bool TfrmConecta::post(
     const QString &label, const QString &sql, AnswerBuffer &answer, QString *error)
 {
     answer.clear();
-    const auto fail = [&](const QString &text) {
+    const bool done = postStreaming(
+        label, sql,
+        [&answer](const char *data, std::size_t size) { return answer.append(data, size); }, error);
+    if (!done)
         answer.clear();
+    return done;
+}
+
+bool TfrmConecta::postStreaming(
+    const QString &label, const QString &sql, const Receiver &receive, QString *error)
+{
+    const auto fail = [&](const QString &text) {
         if (error)
             *error = text;
         return false;
@@ -100,8 +110,7 @@ bool TfrmConecta::post(
     transfer.addHeader("Content-Encoding: UTF-8");
     transfer.addHeader("Content-Type: text/plain; charset=windows-1252");
     transfer.setPostBody(toWindows1252(sql));
-    const bool done = transfer.perform(
-        [&answer](const char *data, std::size_t size) { return answer.append(data, size); });
+    const bool done = transfer.perform(receive);
     if (!done) {
         QString detail = transfer.errorText();
         switch (transfer.failure()) {

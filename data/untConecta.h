@@ -30,6 +30,9 @@ public:
     // when an answer came.
     bool post(
         const QString &label, const QString &sql, AnswerBuffer &answer, QString *error) override;
+    // The pieces go to `receive` as libcurl hands them over.
+    bool postStreaming(
+        const QString &label, const QString &sql, const Receiver &receive, QString *error) override;
     bool uploadPicture(const QString &path) override;
 
     const QStringList &activityLog() const { return m_activityLog; }

@@ -86,12 +86,6 @@ QList<FieldDef> totalFields()
     return { money("Total"), money("Cupons"), money("DINHEIRO"), money("CARTAO") };
 }
 
-bool holdsMarker(std::string_view answer)
-{
-    const char *marker = TfrmConecta::errorMarker();
-    return ::memmem(answer.data(), answer.size(), marker, std::strlen(marker)) != nullptr;
-}
-
 std::string_view trimmed(std::string_view s)
 {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
@@ -101,15 +95,59 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
-// The answer's first row text: up to the first "},{", trimmed, as 8-bit text.
-QString firstPiece(std::string_view answer)
+// What the fetch and the store look at in the raw answer, gathered piece by piece as it
+// arrives: whether anything but blanks came, the error marker anywhere, and the first row
+// text (up to the first "},{").
+class AnswerChecks final
 {
-    const void *sep = ::memmem(answer.data(), answer.size(), "},{", 3);
-    const std::size_t at = sep ? std::size_t(static_cast<const char *>(sep) - answer.data())
-                               : std::string_view::npos;
-    const std::string_view piece = trimmed(answer.substr(0, at));
-    return QString::fromLatin1(piece.data(), qsizetype(piece.size()));
-}
+public:
+    void feed(std::string_view piece)
+    {
+        if (!m_content)
+            m_content = !trimmed(piece).empty();
+        if (!m_headDone) {
+            const std::size_t from = m_head.size() < 2 ? 0 : m_head.size() - 2;
+            m_head.append(piece);
+            const std::size_t at = m_head.find("},{", from);
+            if (at != std::string::npos) {
+                m_head.resize(at);
+                m_head.shrink_to_fit();
+                m_headDone = true;
+            }
+        }
+        if (!m_marker) {
+            // the marker may be split between two pieces
+            const std::string_view marker(TfrmConecta::errorMarker());
+            const std::size_t keep = marker.size() - 1;
+            m_tail.append(piece.substr(0, keep));
+            m_marker = contains(m_tail, marker) || contains(piece, marker);
+            if (piece.size() >= keep)
+                m_tail.assign(piece.substr(piece.size() - keep));
+            else if (m_tail.size() > keep)
+                m_tail.erase(0, m_tail.size() - keep);
+        }
+    }
+
+    bool blank() const { return !m_content; }
+    bool holdsMarker() const { return m_marker; }
+    QString firstPiece() const
+    {
+        const std::string_view piece = trimmed(m_head);
+        return QString::fromLatin1(piece.data(), qsizetype(piece.size()));
+    }
+
+private:
+    static bool contains(std::string_view text, std::string_view what)
+    {
+        return ::memmem(text.data(), text.size(), what.data(), what.size()) != nullptr;
+    }
+
+    std::string m_head;
+    std::string m_tail;
+    bool m_headDone = false;
+    bool m_marker = false;
+    bool m_content = false;
+};
 
 // The operator reads a sentence naming the field; the server's own words stay in the details.
 void showRefusal(const QString &first, const QList<FieldDef> *fields)
@@ -120,6 +158,56 @@ void showRefusal(const QString &first, const QList<FieldDef> *fields)
     }
     Prompts::instance().messageWithDetails(refusalSentence(parseRefusal(first), fields), first);
 }
+
+// One fetch's answer, checked and decoded as it arrives; nothing reaches the target
+// before the whole answer is in and has passed every check.
+class Fetch final
+{
+public:
+    explicit Fetch(RecordSet *target)
+    {
+        if (target)
+            m_rows = std::make_unique<detail::RowStream>(target->fields());
+    }
+
+    bool feed(const char *data, std::size_t size)
+    {
+        m_checks.feed(std::string_view(data, size));
+        return !m_rows || m_rows->feed(data, size);
+    }
+
+    bool finish(Connector *connector, RecordSet *target)
+    {
+        if (m_checks.blank()) {
+            Prompts::instance().message(TDM::tr("O serviço de dados não enviou resposta."));
+            return false;
+        }
+        const QString first = m_checks.firstPiece();
+        if (m_checks.holdsMarker()) {
+            showRefusal(first, target ? &target->fields() : nullptr);
+            return false;
+        }
+        if (SC().ContainsWord(QStringLiteral("error"), first)) {
+            if (connector)
+                connector->addToErrorLog(first);
+            return false;
+        }
+        if (!target)
+            return false;
+        QString error;
+        std::unique_ptr<detail::Storage> rows = m_rows->finish(&error);
+        if (!rows) {
+            Prompts::instance().message(error);
+            return false;
+        }
+        target->adoptRows(std::move(rows));
+        return true;
+    }
+
+private:
+    AnswerChecks m_checks;
+    std::unique_ptr<detail::RowStream> m_rows;
+};
 
 class BusyCursor final
 {
@@ -257,7 +345,7 @@ RecordSet *TDM::create(Set set, QObject *owner)
 
 bool TDM::BuscarDados(const QString &label, RecordSet *target, const QString &sql)
 {
-    AnswerBuffer answer;
+    Fetch fetch(target);
     {
         BusyCursor busy(cursorOcupado);
         QString error;
@@ -265,41 +353,26 @@ bool TDM::BuscarDados(const QString &label, RecordSet *target, const QString &sq
             Prompts::instance().message(tr("O serviço de dados não está configurado."));
             return false;
         }
-        if (!m_connector->post(label, sql, answer, &error)) {
+        const auto receive
+            = [&fetch](const char *data, std::size_t size) { return fetch.feed(data, size); };
+        if (!m_connector->postStreaming(label, sql, receive, &error)) {
             Prompts::instance().message(error);
             return false;
         }
     }
-    return TratarResposta(answer, target);
+    return fetch.finish(m_connector, target);
 }
 
 bool TDM::TratarResposta(const AnswerBuffer &answer, RecordSet *target)
 {
-    const std::string_view whole(answer.data(), answer.size());
-    if (trimmed(whole).empty()) {
-        Prompts::instance().message(tr("O serviço de dados não enviou resposta."));
-        return false;
+    // in pieces as the network hands them over, so only a piece is ever copied
+    constexpr std::size_t piece = 64 * 1024;
+    Fetch fetch(target);
+    for (std::size_t at = 0; at < answer.size(); at += piece) {
+        if (!fetch.feed(answer.data() + at, std::min(piece, answer.size() - at)))
+            return false;
     }
-    const QString first = firstPiece(whole);
-    if (holdsMarker(whole)) {
-        showRefusal(first, target ? &target->fields() : nullptr);
-        return false;
-    }
-    if (SC().ContainsWord(QStringLiteral("error"), first)) {
-        if (m_connector)
-            m_connector->addToErrorLog(first);
-        return false;
-    }
-    if (!target)
-        return false;
-    auto rows = std::make_unique<detail::Storage>(target->fields());
-    QString error;
-    if (!detail::decodeRows(answer.data(), answer.size(), target->fields(), *rows, &error)) {
-        Prompts::instance().message(error);
-        return false;
-    }
-    target->adoptRows(std::move(rows));
-    return true;
+    return fetch.finish(m_connector, target);
 }
 
 bool TDM::GravarDados(const QString &message, const QString &sql, const RecordSet *context)
@@ -317,9 +390,10 @@ bool TDM::GravarDados(const QString &message, const QString &sql, const RecordSe
             return false;
         }
     }
-    const std::string_view whole(answer.data(), answer.size());
-    if (holdsMarker(whole)) {
-        showRefusal(firstPiece(whole), context ? &context->fields() : nullptr);
+    AnswerChecks checks;
+    checks.feed(std::string_view(answer.data(), answer.size()));
+    if (checks.holdsMarker()) {
+        showRefusal(checks.firstPiece(), context ? &context->fields() : nullptr);
         return false;
     }
     const QString shown = SC().TrimBelow(message);

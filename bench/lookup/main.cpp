@@ -249,7 +249,7 @@ int main(int argc, char **argv)
 
     // The pieces one by one, each measured alone, beside the floor.
     double cli = 1e18;
-    double transfer = 1e18, decode = 1e18, order = 1e18;
+    double transfer = 1e18, decode = 1e18, together = 1e18, order = 1e18;
     std::size_t bytes = 0;
     int rows = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -274,6 +274,13 @@ int main(int argc, char **argv)
         t.restart();
         rs.setIndexFieldNames(QStringLiteral("name"));
         order = std::min(order, double(t.nsecsElapsed()) / 1e6);
+        answer.clear();
+        RecordSet fetched(QStringLiteral("qrPes"), customerFields());
+        fetched.open();
+        t.restart();
+        if (!DM->BuscarDados(QString(), &fetched, sql))
+            return 1;
+        together = std::min(together, double(t.nsecsElapsed()) / 1e6);
     }
     std::printf("Each piece alone, best of %d:\n\n| piece | ms |\n|---|---:|\n", rounds);
     std::printf("| `mariadb --batch --quick` > /dev/null (floor of the fetch) | %.0f |\n", cli);
@@ -281,6 +288,9 @@ int main(int argc, char **argv)
         double(bytes) / 1e6, transfer);
     std::printf(
         "| decoding %d rows into the record set (TDM::TratarResposta) | %.0f |\n", rows, decode);
+    std::printf("| transfer and decoding together, rows decoded as they arrive (TDM::BuscarDados) "
+                "| %.0f |\n",
+        together);
     std::printf("| ordering the record set by name on the client | %.0f |\n\n", order);
     std::fflush(stdout);
 

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace mivo::test
 {
 
@@ -40,6 +42,13 @@ public:
     }
     // Statements no rule matches go to `real` (not owned) instead of answering "[]".
     void forwardTo(Connector *real) { m_real = real; }
+    // Answers reach postStreaming's receiver in pieces of `bytes` (0 = whole), as the
+    // network hands them over; with `cutAfter` >= 0 the transfer fails after that many bytes.
+    void splitAnswers(int bytes, int cutAfter = -1)
+    {
+        m_pieceBytes = bytes;
+        m_cutAfter = cutAfter;
+    }
     // Every request fails as an unreachable service does.
     void setUnreachable(bool unreachable) { m_unreachable = unreachable; }
 
@@ -73,6 +82,24 @@ public:
         return answer.append(json.constData(), std::size_t(json.size()));
     }
 
+    bool postStreaming(
+        const QString &label, const QString &sql, const Receiver &receive, QString *error) override
+    {
+        AnswerBuffer answer;
+        if (!post(label, sql, answer, error))
+            return false;
+        const std::size_t size
+            = m_cutAfter >= 0 ? std::min(answer.size(), std::size_t(m_cutAfter)) : answer.size();
+        const std::size_t step = m_pieceBytes > 0 ? std::size_t(m_pieceBytes) : size;
+        for (std::size_t at = 0; at < size; at += step) {
+            if (!receive(answer.data() + at, std::min(step, size - at)))
+                return false;
+        }
+        if (m_cutAfter >= 0 && error)
+            *error = QStringLiteral("Transfer closed with outstanding read data remaining");
+        return m_cutAfter < 0;
+    }
+
     bool uploadPicture(const QString &path) override
     {
         uploads << path;
@@ -94,6 +121,8 @@ private:
     QList<Rule> m_rules;
     Connector *m_real = nullptr;
     bool m_unreachable = false;
+    int m_pieceBytes = 0;
+    int m_cutAfter = -1;
 };
 
 } // namespace mivo::test

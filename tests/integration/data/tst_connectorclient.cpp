@@ -504,6 +504,37 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(m_shown, QStringList(QStringLiteral("Ok")));
     }
+
+    // Rows arrive, then the connection ends before the answer is whole.
+    void cutTransfer_data()
+    {
+        QTest::addColumn<QByteArray>("response");
+        const QByteArray rows = "[{\"name\":\"Nova\",\"cep\":1,\"id\":\"N1\"},"
+                                "{\"name\":\"Nova\",\"cep\":2,\"id\":\"N2\"},";
+        QTest::newRow("short of its length")
+            << "HTTP/1.1 200 OK\r\nContent-Length: 4000\r\nConnection: close\r\n\r\n" + rows;
+        QTest::newRow("no last chunk")
+            << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                + QByteArray::number(rows.size(), 16) + "\r\n" + rows + "\r\n";
+    }
+
+    void cutTransfer()
+    {
+        QFETCH(QByteArray, response);
+        FixedAnswerServer server(response);
+        const quint16 port = server.start();
+        prefill();
+        const QString url = settings().connectorUrl(), token = settings().token();
+        settings().setConnector(QStringLiteral("http://127.0.0.1:%1").arg(port), token);
+        const bool fetched
+            = m_dm->BuscarDados(QString(), m_sets.qrCities, QStringLiteral("select 1"));
+        settings().setConnector(url, token);
+        QVERIFY(!fetched);
+        QCOMPARE(m_prompts->messages.size(), 1);
+        QVERIFY2(m_prompts->messages[0].contains(QStringLiteral("Não foi possível")),
+            qPrintable(m_prompts->messages[0]));
+        expectUntouched();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConnectorClient)

@@ -1,6 +1,7 @@
 // The answer decoder and the fetch's checks over an answer already received.
 #include "allrecordsets.h"
 #include "answerbuffer.h"
+#include "fakeconnector.h"
 #include "scriptedprompts.h"
 #include "untConecta.h"
 #include "untDM.h"
@@ -180,30 +181,44 @@ private slots:
         QCOMPARE(rs.recordCount(), 1);
     }
 
+    // Each answer as a whole and handed over byte by byte: the marker and the first row's
+    // "},{" then arrive split too.
     void failuresLeaveRecordSetAlone_data()
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("message"); // shown to the operator; empty = silent
         QTest::addColumn<bool>("errorLogged");
+        QTest::addColumn<int>("pieceBytes"); // 0 = the whole answer at once
 
-        QTest::newRow("empty body")
-            << QByteArray() << "O serviço de dados não enviou resposta." << false;
-        QTest::newRow("blank body")
-            << QByteArray(" \r\n") << "O serviço de dados não enviou resposta." << false;
-        QTest::newRow("error marker") << QByteArray(
-            "{\"desktopStatus\":\"ERROR\",\"message\":\"Table 'x' doesn't exist\",\"code\":1146}")
-                                      << "O banco de dados não reconheceu o comando desta tela."
-                                      << false;
-        QTest::newRow("word error in first row")
-            << QByteArray("[{\"x\":\"an error here\"},{\"x\":\"b\"}]") << "" << true;
-        QTest::newRow("word at the end") << QByteArray("Internal Error") << "" << true;
-        QTest::newRow("required field missing")
-            << QByteArray("[{\"id\":\"1\"},{\"name\":\"no id\"}]") << "Campo 'id' deve ter um valor"
-            << false;
-        QTest::newRow("not json") << QByteArray("<html>oops</html>") << "*" << false;
-        QTest::newRow("truncated") << QByteArray("[{\"id\":\"1\"},{\"id\":\"2") << "*" << false;
-        QTest::newRow("not objects") << QByteArray("[1,2]") << "*" << false;
-        QTest::newRow("trailing text") << QByteArray("[{\"id\":\"1\"}] x") << "*" << false;
+        const auto add = [](const char *name, const QByteArray &answer, const QString &message,
+                             bool logged) {
+            QTest::newRow(name) << answer << message << logged << 0;
+            QTest::newRow(qPrintable(QStringLiteral("%1, byte by byte").arg(QLatin1String(name))))
+                << answer << message << logged << 1;
+        };
+        add("empty body", QByteArray(), "O serviço de dados não enviou resposta.", false);
+        add("blank body", QByteArray(" \r\n"), "O serviço de dados não enviou resposta.", false);
+        add("error marker",
+            QByteArray("{\"desktopStatus\":\"ERROR\",\"message\":\"Table 'x' doesn't exist\"}"),
+            "O serviço de dados recusou a operação.", false);
+        add("error marker after the rows",
+            QByteArray("[{\"id\":\"1\"},{\"id\":\"2\"},{\"desktopStatus\":\"ERROR\"}]"), "*",
+            false);
+        add("word error in first row", QByteArray("[{\"x\":\"an error here\"},{\"x\":\"b\"}]"), "",
+            true);
+        add("word at the end", QByteArray("Internal Error"), "", true);
+        add("required field missing", QByteArray("[{\"id\":\"1\"},{\"name\":\"no id\"}]"),
+            "Campo 'id' deve ter um valor", false);
+        add("not json", QByteArray("<html>oops</html>"), "*", false);
+        add("truncated", QByteArray("[{\"id\":\"1\"},{\"id\":\"2"), "*", false);
+        add("truncated after a row", QByteArray("[{\"id\":\"1\"},"), "*", false);
+        add("not objects", QByteArray("[1,2]"), "*", false);
+        add("object after a number", QByteArray("[1,{\"id\":\"1\"}]"), "*", false);
+        add("missing comma", QByteArray("[{\"id\":\"1\"} {\"id\":\"2\"}]"), "*", false);
+        add("trailing comma", QByteArray("[{\"id\":\"1\"},]"), "*", false);
+        add("bad row inside", QByteArray("[{\"id\":\"1\"},{\"id\":\"2\",]},{\"id\":\"3\"}]"), "*",
+            false);
+        add("trailing text", QByteArray("[{\"id\":\"1\"}] x"), "*", false);
     }
 
     void failuresLeaveRecordSetAlone()
@@ -211,21 +226,93 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(QString, message);
         QFETCH(bool, errorLogged);
+        QFETCH(int, pieceBytes);
         test::ScriptedPrompts prompts;
-        TDM dm(m_conecta.get());
+        test::FakeConnector fake;
+        fake.answer(QStringLiteral("select"), answer);
+        fake.splitAnswers(pieceBytes);
+        TDM dm(&fake);
         RecordSet rs(QStringLiteral("rs"), fields());
         QVERIFY(fetch(dm, &rs, "[{\"id\":\"keep\"}]"));
         QSignalSpy reset(&rs, &RecordSet::dataReset);
-        QVERIFY(!fetch(dm, &rs, answer));
+        QVERIFY(pieceBytes == 0 ? !fetch(dm, &rs, answer)
+                                : !dm.BuscarDados(QString(), &rs, QStringLiteral("select")));
         if (message.isEmpty())
             QCOMPARE(prompts.messages, QStringList());
         else if (message == QLatin1String("*"))
             QCOMPARE(prompts.messages.size(), 1);
         else
             QCOMPARE(prompts.messages, QStringList(message));
-        QCOMPARE(m_conecta->errorLog().size(), errorLogged ? 1 : 0);
+        QCOMPARE(fake.errorLog().size(), errorLogged ? 1 : 0);
         if (errorLogged) // the first row, as split from the answer
-            QVERIFY(answer.startsWith(m_conecta->errorLog().first().toLatin1()));
+            QVERIFY(answer.startsWith(fake.errorLog().first().toLatin1()));
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.asString(QStringLiteral("id")), QStringLiteral("keep"));
+    }
+
+    // Split inside a text holding "},{", inside escapes, inside nested values and between
+    // rows, the answer decodes exactly as it does whole.
+    void piecesDecodeAsWhole_data()
+    {
+        QTest::addColumn<int>("pieceBytes");
+        for (int bytes : { 1, 2, 3, 5, 7, 16, 64 })
+            QTest::newRow(qPrintable(QStringLiteral("%1 bytes").arg(bytes))) << bytes;
+    }
+
+    void piecesDecodeAsWhole()
+    {
+        QFETCH(int, pieceBytes);
+        const QByteArray answer
+            = " [ {\"id\":\"1\",\"name\":\"a},{b\",\"notes\":\"x\\\"},{\\\"y \\\\\\\"z\\u00e3\"} "
+              ",\n"
+              "{\"id\":\"2\",\"notes\":{\"k\":[1,{\"n\":\"]}\"}]},\"qty\":3,\"price\":1.5},"
+              "{\"id\":\"3\",\"name\":\"\\u00e3\\/\\\\\",\"created_at\":1577847599},"
+              "{\"id\":\"4\",\"code\":\"\\ud83d\\ude00\",\"closed\":\"31/12/2019\"}] \n";
+        test::ScriptedPrompts prompts;
+        test::FakeConnector fake;
+        fake.answer(QStringLiteral("select"), answer);
+        fake.splitAnswers(pieceBytes);
+        TDM dm(&fake);
+        RecordSet whole(QStringLiteral("whole"), fields());
+        RecordSet pieces(QStringLiteral("pieces"), fields());
+        QVERIFY(fetch(dm, &whole, answer));
+        QVERIFY(dm.BuscarDados(QString(), &pieces, QStringLiteral("select")));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(whole.recordCount(), 4);
+        QCOMPARE(whole.textAt(0, 1), QStringLiteral("a},{b"));
+        QCOMPARE(whole.textAt(0, 3), QStringLiteral("x\"},{\"y \\\"z\u00e3"));
+        QCOMPARE(whole.textAt(1, 3), QStringLiteral("{\"k\":[1,{\"n\":\"]}\"}]}"));
+        QCOMPARE(pieces.recordCount(), whole.recordCount());
+        for (int r = 0; r < whole.recordCount(); ++r) {
+            for (int f = 0; f < whole.fieldCount(); ++f)
+                QCOMPARE(pieces.textAt(r, f), whole.textAt(r, f));
+        }
+    }
+
+    // A transfer that breaks off after some rows came leaves the record set as it was.
+    void cutAnswerLeavesRecordSetAlone_data()
+    {
+        QTest::addColumn<int>("cutAfter");
+        QTest::newRow("inside the first row") << 8;
+        QTest::newRow("after two rows") << 22;
+        QTest::newRow("before the closing bracket") << 33;
+    }
+
+    void cutAnswerLeavesRecordSetAlone()
+    {
+        QFETCH(int, cutAfter);
+        const QByteArray answer = "[{\"id\":\"1\"},{\"id\":\"2\"},{\"id\":\"3\"}]";
+        test::ScriptedPrompts prompts;
+        test::FakeConnector fake;
+        TDM dm(&fake);
+        RecordSet rs(QStringLiteral("rs"), fields());
+        QVERIFY(fetch(dm, &rs, "[{\"id\":\"keep\"}]"));
+        QSignalSpy reset(&rs, &RecordSet::dataReset);
+        fake.answer(QStringLiteral("select"), answer);
+        fake.splitAnswers(4, cutAfter);
+        QVERIFY(!dm.BuscarDados(QString(), &rs, QStringLiteral("select")));
+        QCOMPARE(prompts.messages.size(), 1);
         QCOMPARE(reset.count(), 0);
         QCOMPARE(rs.recordCount(), 1);
         QCOMPARE(rs.asString(QStringLiteral("id")), QStringLiteral("keep"));
