@@ -121,9 +121,10 @@ wsrep_cluster_name=mivo
 wsrep_cluster_address=gcomm://$members
 wsrep_node_name=node$n
 wsrep_node_address=127.0.0.1:$(port "$d" "NODE${n}_GROUP_PORT")
-# On loopback a silent member is gone, not slow: the group drops it after 2-3 s instead of
-# 5-15 s, since no member commits until it is dropped.
-wsrep_provider_options="gmcast.listen_addr=tcp://127.0.0.1:$(port "$d" "NODE${n}_GROUP_PORT");ist.recv_addr=127.0.0.1:$(port "$d" "NODE${n}_IST_PORT");gcache.size=128M;evs.keepalive_period=PT0.5S;evs.inactive_check_period=PT0.5S;evs.suspect_timeout=PT2S;evs.inactive_timeout=PT3S"
+# On loopback a silent member is gone, not slow: once the others all suspect it (2 s) the group
+# drops it, since no member commits until then. The hard limit stays at the default 15 s, so a
+# member busy with a state transfer on a loaded machine is not cut off mid-copy.
+wsrep_provider_options="gmcast.listen_addr=tcp://127.0.0.1:$(port "$d" "NODE${n}_GROUP_PORT");ist.recv_addr=127.0.0.1:$(port "$d" "NODE${n}_IST_PORT");gcache.size=128M;evs.keepalive_period=PT0.5S;evs.inactive_check_period=PT0.5S;evs.suspect_timeout=PT2S;evs.inactive_timeout=PT15S"
 wsrep_sst_method=mariabackup
 wsrep_sst_receive_address=127.0.0.1:$(port "$d" "NODE${n}_SST_PORT")
 
@@ -245,19 +246,15 @@ EOF
   nodes_join "$d" 2 3
 }
 
-# nodes_join D N...: starts these nodes side by side; each waits for a donor and its copy.
+# nodes_join D N...: starts these nodes one after the other; each waits for a donor and its
+# copy. Two joiners at once make the group change its view during a state transfer, which a
+# loaded machine can miss (the copy then fails).
 nodes_join() {
-  local d=$1 n rc=0
-  local -a pids=()
+  local d=$1 n
   shift
   for n in "$@"; do
-    node_start "$d" "$n" &
-    pids+=($!)
+    node_start "$d" "$n" || die "node $n did not join the cluster"
   done
-  for n in "${pids[@]}"; do
-    wait "$n" || rc=1
-  done
-  [ $rc = 0 ] || die "a node did not join the cluster"
 }
 
 cluster_start_db() {

@@ -374,8 +374,13 @@ private slots:
             stalled.push_back(std::move(c));
         }
         // Every one of them is dropped after the write time-out; a statement gets its
-        // answer meanwhile (curl's own time-out bounds the wait).
+        // answer meanwhile. While they still hold every worker the service may say "busy,
+        // try again" (the bounded queue), so the statement is tried again as a client would.
         Reply r = statement("select 5 as five");
+        for (QDeadlineTimer until(10000); r.body.contains("busy") && !until.hasExpired();) {
+            QTest::qWait(200);
+            r = statement("select 5 as five");
+        }
         QCOMPARE(r.code, CURLE_OK);
         QCOMPARE(r.body, QByteArray("[{\"five\":5}]"));
         // The write time-out (2 s) ended them, before the time limit (3 s) could. (Wait
