@@ -230,12 +230,14 @@ names are taken from the config file's folder.
   db_password_file=          file whose first line is the database password
   db_name=                   database (schema) name
   picture_dir=               folder holding uploaded pictures, served at /pic/
-  workers=16                 database worker threads, one connection each
-  queue_limit=1024           requests waiting for a worker; beyond it: 503
+  workers=16                 database connections for statements, shared out
+                             among the I/O threads
+  queue_limit=1024           requests waiting for a connection; beyond it: 503
   max_body_bytes=4194304     largest SQL body; beyond it: 413
   max_image_bytes=10485760   largest picture upload; beyond it: 413
   statement_timeout_s=60     max_statement_time of each statement; 0 = none
-  io_threads=2               threads doing network I/O
+  io_threads=2               threads doing network I/O and driving the database
+                             connections (at most one per connection)
   read_timeout_s=30          time allowed to receive a request
   write_timeout_s=10         time allowed to send each piece of an answer; a client
                              that stops reading loses its connection

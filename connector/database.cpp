@@ -8,15 +8,81 @@
 #include <errmsg.h>
 #include <mysqld_error.h>
 
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
 #include <poll.h>
 
 #include <cstring>
-#include <thread>
 
 namespace mivo::connector
 {
 
-DbConnection::DbConnection(const Config &config, Purpose purpose)
+namespace net = boost::asio;
+
+MYSQL *newDbHandle(DbPurpose purpose)
+{
+    MYSQL *mysql = mysql_init(nullptr);
+    if (!mysql)
+        return nullptr;
+    unsigned connectTimeout = 5;
+    unsigned readTimeout = 0;
+    unsigned writeTimeout = 0;
+    if (purpose == DbPurpose::Health) {
+        connectTimeout = readTimeout = writeTimeout = 1;
+    } else if (purpose == DbPurpose::Watchdog) {
+        connectTimeout = 2;
+        readTimeout = writeTimeout = 5;
+    }
+    unsigned localInfile = 0; // a posted LOAD DATA LOCAL must never read our files
+    my_bool reconnect = 0; // we reconnect ourselves, between statements only
+    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    if (readTimeout)
+        mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    if (writeTimeout)
+        mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+    mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
+    mysql_options(mysql, MYSQL_OPT_RECONNECT, &reconnect);
+    // Statements wait through the network thread's deadline sweep instead of time-outs.
+    if (purpose == DbPurpose::Statements
+        && mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr) != 0) {
+        mysql_close(mysql);
+        return nullptr;
+    }
+    return mysql;
+}
+
+namespace
+{
+
+struct ConnectArgs {
+    const char *host;
+    unsigned port;
+    const char *socket;
+};
+
+ConnectArgs connectArgs(const Config &config)
+{
+    const bool viaSocket = !config.dbSocket.empty();
+    return { viaSocket ? "localhost" : config.dbHost.c_str(), viaSocket ? 0 : config.dbPort,
+        viaSocket ? config.dbSocket.c_str() : nullptr };
+}
+
+bool readableWhileIdle(MYSQL *mysql)
+{
+    // An idle connection has nothing to read; readable means EOF or a farewell packet.
+    pollfd p {};
+    p.fd = static_cast<int>(mysql_get_socket(mysql));
+    p.events = POLLIN | POLLRDHUP;
+    return ::poll(&p, 1, 0) != 0;
+}
+
+} // namespace
+
+DbConnection::DbConnection(const Config &config, DbPurpose purpose)
     : m_config(config)
     , m_purpose(purpose)
 {
@@ -43,51 +109,128 @@ bool DbConnection::isLost(unsigned error)
         || error == ER_SERVER_SHUTDOWN;
 }
 
-bool DbConnection::open(std::string &error)
+MYSQL *DbConnection::get(std::string &error)
 {
+    if (m_mysql && !readableWhileIdle(m_mysql))
+        return m_mysql;
     drop();
-    m_mysql = mysql_init(nullptr);
+    m_mysql = newDbHandle(m_purpose);
     if (!m_mysql) {
         error = "out of memory";
-        return false;
+        return nullptr;
     }
-    unsigned connectTimeout = 5;
-    unsigned readTimeout = m_config.statementTimeoutS ? m_config.statementTimeoutS + 60 : 0;
-    unsigned writeTimeout = 0;
-    if (m_purpose == Purpose::Health) {
-        connectTimeout = readTimeout = writeTimeout = 1;
-    } else if (m_purpose == Purpose::Watchdog) {
-        connectTimeout = 2;
-        readTimeout = writeTimeout = 5;
-    }
-    unsigned localInfile = 0; // a posted LOAD DATA LOCAL must never read our files
-    my_bool reconnect = 0; // we reconnect ourselves, between statements only
-    mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    mysql_options(m_mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
-    if (readTimeout)
-        mysql_options(m_mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
-    if (writeTimeout)
-        mysql_options(m_mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
-    mysql_options(m_mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
-    mysql_options(m_mysql, MYSQL_OPT_RECONNECT, &reconnect);
-
-    const bool viaSocket = !m_config.dbSocket.empty();
-    // No CLIENT_MULTI_STATEMENTS: a body holds one statement and nothing more runs.
-    if (!mysql_real_connect(m_mysql, viaSocket ? "localhost" : m_config.dbHost.c_str(),
-            m_config.dbUser.c_str(), m_config.dbPassword.c_str(), m_config.dbName.c_str(),
-            viaSocket ? 0 : m_config.dbPort, viaSocket ? m_config.dbSocket.c_str() : nullptr, 0)) {
+    const ConnectArgs where = connectArgs(m_config);
+    if (!mysql_real_connect(m_mysql, where.host, m_config.dbUser.c_str(),
+            m_config.dbPassword.c_str(), m_config.dbName.c_str(), where.port, where.socket, 0)) {
         error = mysql_error(m_mysql);
         drop();
-        return false;
+        return nullptr;
     }
-    if (m_purpose == Purpose::Statements && !applySettings(error)) {
-        drop();
-        return false;
-    }
-    return true;
+    return m_mysql;
 }
 
-bool DbConnection::applySettings(std::string &error)
+AsyncConnection::AsyncConnection(const Config &config, net::io_context &ioc)
+    : m_config(config)
+    , m_ioc(ioc)
+    , m_socket(ioc)
+{
+}
+
+AsyncConnection::~AsyncConnection()
+{
+    drop();
+}
+
+void AsyncConnection::releaseSocket()
+{
+    if (m_socket.is_open()) {
+        boost::system::error_code ec;
+        m_socket.cancel(ec);
+        m_socket.release(); // the descriptor is Connector/C's to close
+    }
+}
+
+void AsyncConnection::drop()
+{
+    releaseSocket();
+    if (m_mysql) {
+        // No call is in progress here, so the blocking close is allowed; it only sends
+        // the farewell packet.
+        mysql_close(m_mysql);
+        m_mysql = nullptr;
+    }
+}
+
+void AsyncConnection::expireIfLate(std::chrono::steady_clock::time_point now)
+{
+    if (now < m_deadline || m_timedOut)
+        return;
+    m_timedOut = true;
+    boost::system::error_code ec;
+    if (m_socket.is_open())
+        m_socket.cancel(ec);
+}
+
+net::awaitable<int> AsyncConnection::wait(int status)
+{
+    if (!m_timedOut) {
+        const int fd = static_cast<int>(mysql_get_socket(m_mysql));
+        if (m_socket.is_open() && m_socket.native_handle() != fd)
+            releaseSocket();
+        if (!m_socket.is_open())
+            m_socket.assign(fd);
+        // Connector/C asks for one direction at a time in practice; writing first when
+        // both are asked cannot hang, since the call simply asks again.
+        const auto what = (status & MYSQL_WAIT_WRITE) ? net::posix::descriptor_base::wait_write
+            : (status & MYSQL_WAIT_READ)              ? net::posix::descriptor_base::wait_read
+                                                      : net::posix::descriptor_base::wait_error;
+        auto [ec] = co_await m_socket.async_wait(what, net::as_tuple(net::use_awaitable));
+        if (!ec && !m_timedOut)
+            co_return (status & MYSQL_WAIT_WRITE) ? MYSQL_WAIT_WRITE
+                : (status & MYSQL_WAIT_READ)      ? MYSQL_WAIT_READ
+                                                  : MYSQL_WAIT_EXCEPT;
+    }
+    m_timedOut = true;
+    co_return MYSQL_WAIT_TIMEOUT;
+}
+
+bool AsyncConnection::idleClosedByServer() const
+{
+    return readableWhileIdle(m_mysql);
+}
+
+net::awaitable<bool> AsyncConnection::open(std::string &error)
+{
+    drop();
+    m_timedOut = false;
+    m_mysql = newDbHandle(DbPurpose::Statements);
+    if (!m_mysql) {
+        error = "out of memory";
+        co_return false;
+    }
+    setDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    const ConnectArgs where = connectArgs(m_config);
+    MYSQL *connected = nullptr;
+    // No CLIENT_MULTI_STATEMENTS: a body holds one statement and nothing more runs.
+    const int status
+        = mysql_real_connect_start(&connected, m_mysql, where.host, m_config.dbUser.c_str(),
+            m_config.dbPassword.c_str(), m_config.dbName.c_str(), where.port, where.socket, 0);
+    co_await finish(status, [&](int s) { return mysql_real_connect_cont(&connected, m_mysql, s); });
+    clearDeadline();
+    if (!connected) {
+        error = m_timedOut ? std::string("connecting to the database timed out")
+                           : std::string(mysql_error(m_mysql));
+        drop();
+        co_return false;
+    }
+    if (!co_await applySettings(error)) {
+        drop();
+        co_return false;
+    }
+    co_return true;
+}
+
+net::awaitable<bool> AsyncConnection::applySettings(std::string &error)
 {
     // After a reset the session variables are the server's defaults again, so the one
     // added mode and the time limit are set on top of them every time.
@@ -96,47 +239,49 @@ bool DbConnection::applySettings(std::string &error)
         "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'), "
         "max_statement_time = %u",
         m_config.statementTimeoutS);
-    if (mysql_real_query(m_mysql, init, static_cast<unsigned long>(n)) != 0) {
+    int failed = 0;
+    setDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    const int status
+        = mysql_real_query_start(&failed, m_mysql, init, static_cast<unsigned long>(n));
+    co_await finish(status, [&](int s) { return mysql_real_query_cont(&failed, m_mysql, s); });
+    clearDeadline();
+    if (failed != 0) {
         error = mysql_error(m_mysql);
-        return false;
+        co_return false;
     }
-    return true;
+    co_return true;
 }
 
-void DbConnection::reset()
+net::awaitable<void> AsyncConnection::reset()
 {
     if (!m_mysql)
-        return;
+        co_return;
+    int failed = 0;
+    setDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    const int status = mysql_reset_connection_start(&failed, m_mysql);
+    co_await finish(
+        status, [&](int s) { return mysql_reset_connection_cont(&failed, m_mysql, s); });
+    clearDeadline();
     std::string error;
-    if (mysql_reset_connection(m_mysql) != 0 || !applySettings(error))
+    if (failed != 0 || !co_await applySettings(error))
         drop();
 }
 
-bool DbConnection::idleClosedByServer() const
-{
-    // An idle connection has nothing to read; readable means EOF or a farewell packet.
-    pollfd p {};
-    p.fd = static_cast<int>(mysql_get_socket(m_mysql));
-    p.events = POLLIN | POLLRDHUP;
-    return ::poll(&p, 1, 0) != 0;
-}
-
-MYSQL *DbConnection::get(std::string &error)
+net::awaitable<MYSQL *> AsyncConnection::get(std::string &error)
 {
     if (m_mysql && !idleClosedByServer())
-        return m_mysql;
-    if (open(error))
-        return m_mysql;
-    if (m_purpose != Purpose::Statements)
-        return nullptr; // must answer within its own time-outs
+        co_return m_mysql;
+    if (co_await open(error))
+        co_return m_mysql;
     // One more try for the connect only (a server just coming back).
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return open(error) ? m_mysql : nullptr;
+    net::steady_timer pause(m_ioc, std::chrono::milliseconds(100));
+    co_await pause.async_wait(net::use_awaitable);
+    co_return co_await open(error) ? m_mysql : nullptr;
 }
 
-StatementRunner::StatementRunner(const Config &config, Watchdog::Slot &watch)
+StatementRunner::StatementRunner(const Config &config, net::io_context &ioc, Watchdog::Slot &watch)
     : m_config(config)
-    , m_conn(config)
+    , m_conn(config, ioc)
     , m_watch(watch)
     , m_cell(std::string())
     , m_serializer(nlohmann::detail::output_adapter<char, std::string>(m_escaped), ' ',
@@ -358,14 +503,25 @@ void StatementRunner::appendRow(MYSQL_ROW row, const unsigned long *lengths, std
     out += '}';
 }
 
-void StatementRunner::drainResults(MYSQL *mysql)
+net::awaitable<void> StatementRunner::freeResult(MYSQL_RES *res)
+{
+    // Freeing an unfinished result reads the rest of its rows.
+    const int status = mysql_free_result_start(res);
+    co_await m_conn.finish(status, [res](int s) { return mysql_free_result_cont(res, s); });
+}
+
+net::awaitable<void> StatementRunner::drainResults(MYSQL *mysql)
 {
     // A CALL may leave further results; the connection must be clean for the next request.
     while (mysql_more_results(mysql)) {
-        if (mysql_next_result(mysql) != 0)
+        int failed = 0;
+        const int status = mysql_next_result_start(&failed, mysql);
+        co_await m_conn.finish(
+            status, [&](int s) { return mysql_next_result_cont(&failed, mysql, s); });
+        if (failed != 0)
             break;
         if (MYSQL_RES *r = mysql_use_result(mysql))
-            mysql_free_result(r);
+            co_await freeResult(r);
     }
 }
 
@@ -399,102 +555,128 @@ bool StatementRunner::cellTooLarge(const unsigned long *lengths, std::string &me
     return false;
 }
 
-void StatementRunner::run(std::string_view sql, ResultSink &sink)
+net::awaitable<bool> StatementRunner::run(std::string_view sql, ResultSink &sink)
 {
     m_out.clear();
     const StatementCheck check = checkStatement(sql);
     if (check != StatementCheck::Accepted) {
         appendError(refusalMessage(check), m_out);
         sink.sendLast(m_out);
-        return;
+        co_return false;
     }
-    struct Cleanup {
-        StatementRunner &runner;
-        bool reset;
-        ~Cleanup()
-        {
-            // The next request starts from a fresh session, whatever this one did; the
-            // client has its answer by now, so it does not wait for this.
-            if (reset)
-                runner.m_conn.reset();
-            if (runner.m_out.capacity() > 4 * kPieceBytes) {
-                std::string().swap(runner.m_out);
-            }
-        }
-    } cleanup { *this, mayLeaveSessionState(sql) };
-    runQuery(sql, sink);
+    co_await runQuery(sql, sink);
+    co_return mayLeaveSessionState(sql);
 }
 
-void StatementRunner::runQuery(std::string_view sql, ResultSink &sink)
+net::awaitable<void> StatementRunner::tidyUp(bool reset)
 {
-    MYSQL *mysql = m_conn.get(m_error);
+    // The client has its answer by now, so it does not wait for this.
+    if (reset)
+        co_await m_conn.reset();
+    if (m_out.capacity() > 4 * kPieceBytes)
+        std::string().swap(m_out);
+}
+
+net::awaitable<void> StatementRunner::runQuery(std::string_view sql, ResultSink &sink)
+{
+    MYSQL *mysql = co_await m_conn.get(m_error);
     if (!mysql) {
         appendError(m_error, m_out);
         sink.sendLast(m_out);
-        return;
+        co_return;
     }
     injectFault(sql, FaultPoint::BeforeQuery);
     struct Armed {
         Watchdog::Slot &slot;
-        ~Armed() { slot.disarm(); }
-    } armed { m_watch };
+        AsyncConnection &conn;
+        ~Armed()
+        {
+            slot.disarm();
+            conn.clearDeadline();
+        }
+    } armed { m_watch, m_conn };
+    // A server that stops answering altogether: well past the statement's own limit.
+    const auto backstop = [this] {
+        if (m_config.statementTimeoutS > 0)
+            m_conn.setDeadline(std::chrono::steady_clock::now()
+                + std::chrono::seconds(m_config.statementTimeoutS + 60));
+    };
     for (int attempt = 0;; ++attempt) {
         // Armed for this connection's session: a retry may run on a new one.
         m_watch.arm(mysql_thread_id(mysql));
+        backstop();
         const std::string_view query = faultyQuery(sql, m_error, attempt);
-        if (mysql_real_query(mysql, query.data(), query.size()) == 0)
+        int failed = 0;
+        const int status = mysql_real_query_start(&failed, mysql, query.data(), query.size());
+        co_await m_conn.finish(
+            status, [&](int s) { return mysql_real_query_cont(&failed, mysql, s); });
+        if (failed == 0)
             break;
         const unsigned error = mysql_errno(mysql);
         if (attempt > 0 || !refusedUnapplied(error)) {
             fail(mysql, sink);
-            return;
+            co_return;
         }
         if (error == ER_UNKNOWN_COM_ERROR) {
             // This node is out of the group: a new connection through the balancer, once
             // its health check has had time to move the writer elsewhere.
             m_conn.drop();
-            std::this_thread::sleep_for(kNotReadyPause);
+            net::steady_timer pause(co_await net::this_coro::executor, kNotReadyPause);
+            co_await pause.async_wait(net::use_awaitable);
         }
-        mysql = m_conn.get(m_error);
+        mysql = co_await m_conn.get(m_error);
         if (!mysql) {
             appendError(m_error, m_out);
             sink.sendLast(m_out);
-            return;
+            co_return;
         }
     }
     if (mysql_field_count(mysql) == 0) {
-        drainResults(mysql);
+        co_await drainResults(mysql);
         m_out.assign("[]");
         sink.sendLast(m_out);
-        return;
+        co_return;
     }
+    MYSQL_RES *res = mysql_use_result(mysql);
+    if (!res) {
+        fail(mysql, sink);
+        co_return;
+    }
+    // Whatever ends this statement early, the result is not left behind.
     struct Result {
         MYSQL_RES *res;
+        AsyncConnection &conn;
         ~Result()
         {
-            if (res)
+            if (res) {
                 mysql_free_result(res);
+                conn.drop();
+            }
         }
-    } result { mysql_use_result(mysql) };
-    if (!result.res) {
-        fail(mysql, sink);
-        return;
-    }
-    prepareColumns(result.res);
+    } result { res, m_conn };
+    prepareColumns(res);
     bool streaming = false;
     bool any = false;
     m_out += '[';
-    while (MYSQL_ROW row = mysql_fetch_row(result.res)) {
-        const unsigned long *lengths = mysql_fetch_lengths(result.res);
+    while (true) {
+        MYSQL_ROW row = nullptr;
+        const int status = mysql_fetch_row_start(&row, res);
+        if (status != 0)
+            co_await m_conn.finish(
+                status, [&](int s) { return mysql_fetch_row_cont(&row, res, s); });
+        if (!row)
+            break;
+        const unsigned long *lengths = mysql_fetch_lengths(res);
         if (cellTooLarge(lengths, m_error)) {
-            // Reading the rest is not worth it: the connection goes.
-            mysql_free_result(std::exchange(result.res, nullptr));
-            m_conn.drop();
-            if (streaming)
-                return sink.abort();
+            // Reading the rest is not worth it: the connection goes (with the result).
+            if (streaming) {
+                sink.abort();
+                co_return;
+            }
             m_out.clear();
             appendError(m_error, m_out);
-            return sink.sendLast(m_out);
+            sink.sendLast(m_out);
+            co_return;
         }
         if (any)
             m_out += ',';
@@ -502,32 +684,31 @@ void StatementRunner::runQuery(std::string_view sql, ResultSink &sink)
         appendRow(row, lengths, m_out);
         if (m_out.size() >= kPieceBytes) {
             streaming = true;
-            if (!sink.sendPart(m_out)) {
+            if (!co_await sink.sendPart(m_out)) {
                 // The client left: the rest of the rows are not wanted.
-                mysql_free_result(std::exchange(result.res, nullptr));
-                m_conn.drop();
                 sink.abort();
-                return;
+                co_return;
             }
             injectFault(sql, FaultPoint::AfterFirstPiece);
         }
     }
+    result.res = nullptr;
     if (mysql_errno(mysql) != 0) {
         // Failed in the middle of the rows (time limit, killed, lost).
         unsigned err = mysql_errno(mysql);
         m_out.clear();
         appendError(mysql_error(mysql), m_out, err);
-        mysql_free_result(std::exchange(result.res, nullptr));
+        co_await freeResult(res);
         if (DbConnection::isLost(err))
             m_conn.drop();
         if (streaming)
             sink.abort();
         else
             sink.sendLast(m_out);
-        return;
+        co_return;
     }
-    mysql_free_result(std::exchange(result.res, nullptr));
-    drainResults(mysql);
+    co_await freeResult(res);
+    co_await drainResults(mysql);
     m_out += ']';
     sink.sendLast(m_out);
 }

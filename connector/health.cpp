@@ -41,7 +41,7 @@ void HealthCheck::check(std::function<void(bool)> done)
 
 void HealthCheck::loop()
 {
-    DbConnection conn(m_config, DbConnection::Purpose::Health);
+    DbConnection conn(m_config, DbPurpose::Health);
     std::vector<std::function<void(bool)>> batch;
     std::string error;
     while (true) {

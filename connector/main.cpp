@@ -1,13 +1,13 @@
 // mivo-connector: runs the SQL statements Mivo Desktop posts and serves its pictures.
 #include "config.h"
 #include "health.h"
+#include "lane.h"
 #include "log.h"
 #include "pictures.h"
 #include "pool.h"
 #include "server.h"
 #include "watchdog.h"
 
-#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 
@@ -29,6 +29,10 @@
 namespace
 {
 
+// Picture uploads are rare and short; two threads keep one slow disk write from
+// holding up the next.
+constexpr unsigned kUploadThreads = 2;
+
 void writePortFile(const std::string &path, unsigned port)
 {
     // Written aside and renamed, so a reader never sees half a number.
@@ -41,27 +45,6 @@ void writePortFile(const std::string &path, unsigned port)
     }
     if (std::rename(tmp.c_str(), path.c_str()) != 0)
         throw std::runtime_error("cannot write port file " + path);
-}
-
-// Runs the I/O loop until it is stopped. A handler that throws (out of memory while
-// reading a request) ends its own connection, whose handler is gone, not the service.
-void runIo(boost::asio::io_context &ioc)
-{
-    while (true) {
-        try {
-            ioc.run();
-            return;
-        } catch (const std::exception &e) {
-            char line[256]; // no allocation: the failure may be the lack of memory
-            const int n
-                = std::snprintf(line, sizeof line, "io: a connection failed: %s\n", e.what());
-            if (n > 0)
-                mivo::connector::Log::instance().write(
-                    std::string_view(line, std::min(std::size_t(n), sizeof line - 1)));
-        } catch (...) {
-            mivo::connector::Log::instance().write("io: a connection failed\n");
-        }
-    }
 }
 
 int usage(const char *message)
@@ -112,15 +95,15 @@ int main(int argc, char **argv)
             throw std::runtime_error("cannot initialise the MariaDB client library");
 
         PictureStore pictures(config.pictureDir);
-        Watchdog watchdog(config); // outlives the workers that report to it
-        WorkerPool pool(config, pictures, watchdog);
+        Watchdog watchdog(config); // outlives the connections that report to it
+        WorkerPool uploads(config, pictures, kUploadThreads);
         HealthCheck health(config);
-        boost::asio::io_context ioc(static_cast<int>(config.ioThreads));
-        Server server(ioc, config, pool, pictures, health);
+        const auto lanes = makeLanes(config, watchdog);
+        boost::asio::io_context &ioc = lanes.front()->context(); // acceptor and signals
+        Server server(lanes, config, uploads, pictures, health);
         auto endpoint = server.listen();
         server.start();
 
-        auto work = boost::asio::make_work_guard(ioc);
         // SIGHUP: a new token from token_file without a restart (logrotate-style reload).
         boost::asio::signal_set reload(ioc, SIGHUP);
         std::function<void()> awaitReload = [&] {
@@ -156,9 +139,8 @@ int main(int argc, char **argv)
                 clean = drained;
                 signals.cancel();
                 reload.cancel();
-                work.reset();
-                if (!drained)
-                    ioc.stop();
+                for (auto &lane : lanes)
+                    drained ? lane->stop() : lane->abandon();
             });
         });
 
@@ -169,18 +151,18 @@ int main(int argc, char **argv)
                   << std::endl;
 
         std::vector<std::thread> threads;
-        for (unsigned i = 1; i < config.ioThreads; ++i)
-            threads.emplace_back([&ioc] { runIo(ioc); });
-        runIo(ioc);
+        for (std::size_t i = 1; i < lanes.size(); ++i)
+            threads.emplace_back([lane = lanes[i].get()] { lane->run(); });
+        lanes.front()->run();
         for (auto &t : threads)
             t.join();
         if (!clean) {
-            // Some request outlived the grace period; its worker may still wait on it.
+            // Some request outlived the grace period; its statement may still wait on it.
             std::cerr << "mivo-connector: requests still running after the grace period\n";
             std::fflush(stderr);
             std::_Exit(1);
         }
-        pool.stop();
+        uploads.stop();
         mysql_library_end();
         Log::instance().write("mivo-connector: stopped\n");
         return 0;

@@ -21,13 +21,13 @@ void logFailure(const char *what) noexcept
 
 } // namespace
 
-WorkerPool::WorkerPool(const Config &config, PictureStore &pictures, Watchdog &watchdog)
+WorkerPool::WorkerPool(const Config &config, PictureStore &pictures, unsigned threads)
     : m_ring(config.queueLimit)
 {
-    m_workers.reserve(config.workers);
-    m_threads.reserve(config.workers);
-    for (unsigned i = 0; i < config.workers; ++i) {
-        m_workers.push_back(std::make_unique<Worker>(config, pictures, watchdog.addSlot()));
+    m_workers.reserve(threads);
+    m_threads.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) {
+        m_workers.push_back(std::make_unique<Worker>(pictures));
         m_threads.emplace_back([this, w = m_workers.back().get()] { loop(*w); });
     }
 }
@@ -87,12 +87,10 @@ void WorkerPool::loop(Worker &worker)
         } catch (const std::exception &e) {
             what = e.what();
             logFailure(what);
-            worker.runner.discardConnection();
             task->failedOnWorker(what);
         } catch (...) {
             what = "unknown exception";
             logFailure(what);
-            worker.runner.discardConnection();
             task->failedOnWorker(what);
         }
     }

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "config.h"
-#include "database.h"
 #include "multipart.h"
-#include "watchdog.h"
 
 #include <condition_variable>
 #include <memory>
@@ -16,16 +14,13 @@ namespace mivo::connector
 
 class PictureStore;
 
-// What a worker thread owns: its database connection and reusable scratch space.
+// What an upload thread owns: reusable scratch space.
 struct Worker final {
-    Worker(const Config &config, PictureStore &pictures, Watchdog::Slot &watch)
-        : runner(config, watch)
-        , pictures(pictures)
+    explicit Worker(PictureStore &pictures)
+        : pictures(pictures)
     {
     }
-    StatementRunner runner;
     PictureStore &pictures;
-    std::string sql;
     std::vector<MultipartPart> parts;
 };
 
@@ -38,12 +33,12 @@ public:
     virtual void failedOnWorker(const char *what) noexcept = 0;
 };
 
-// A fixed set of threads taking tasks from a bounded queue. Nothing else is locked
-// while a task runs, so statements on different workers never wait for each other.
+// A few threads taking picture uploads (parsing and disk writes) from a bounded queue,
+// off the network threads. Statements run on the network threads (Lane).
 class WorkerPool final
 {
 public:
-    WorkerPool(const Config &config, PictureStore &pictures, Watchdog &watchdog);
+    WorkerPool(const Config &config, PictureStore &pictures, unsigned threads);
     ~WorkerPool();
     WorkerPool(const WorkerPool &) = delete;
     WorkerPool &operator=(const WorkerPool &) = delete;

@@ -1,10 +1,10 @@
 #include "server.h"
 
+#include "lane.h"
 #include "session.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core/error.hpp>
 
 #include <vector>
@@ -19,16 +19,16 @@ using Clock = std::chrono::steady_clock;
 
 // ---------------------------------------------------------------------------
 
-Server::Server(net::io_context &ioc, const Config &config, WorkerPool &pool, PictureStore &pictures,
-    HealthCheck &health)
-    : m_ioc(ioc)
+Server::Server(const std::vector<std::unique_ptr<Lane>> &lanes, const Config &config,
+    WorkerPool &pool, PictureStore &pictures, HealthCheck &health)
+    : m_lanes(lanes)
     , m_config(config)
     , m_pool(pool)
     , m_pictures(pictures)
     , m_health(health)
     , m_tokenGuard(config.tokenFailuresPerMinute)
     , m_token(std::make_shared<const std::string>(config.token))
-    , m_acceptor(net::make_strand(ioc))
+    , m_acceptor(lanes.front()->context())
     , m_retry(m_acceptor.get_executor())
     , m_drain(m_acceptor.get_executor())
 {
@@ -64,7 +64,9 @@ void Server::start()
 
 void Server::accept()
 {
-    m_acceptor.async_accept(net::make_strand(m_ioc), [this](beast::error_code ec, tcp::socket s) {
+    Lane &lane = *m_lanes[m_nextLane];
+    m_nextLane = (m_nextLane + 1) % m_lanes.size();
+    m_acceptor.async_accept(lane.context(), [this, &lane](beast::error_code ec, tcp::socket s) {
         if (m_stopping)
             return;
         if (ec) {
@@ -86,7 +88,7 @@ void Server::accept()
         } else {
             beast::error_code ignored;
             s.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<Session>(*this, std::move(s))->start();
+            std::make_shared<Session>(*this, lane, std::move(s))->start();
         }
         accept();
     });

@@ -13,11 +13,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace mivo::connector
 {
 
 class HealthCheck;
+class Lane;
 class PictureStore;
 class Session;
 class WorkerPool;
@@ -27,7 +29,8 @@ class WorkerPool;
 class Server final
 {
 public:
-    Server(boost::asio::io_context &ioc, const Config &config, WorkerPool &pool,
+    // Accepts on the first lane and hands each connection to the lanes in turn.
+    Server(const std::vector<std::unique_ptr<Lane>> &lanes, const Config &config, WorkerPool &pool,
         PictureStore &pictures, HealthCheck &health);
 
     // Binds and listens; returns the bound endpoint (the real port when 0 was asked).
@@ -58,7 +61,8 @@ private:
     void refuse(boost::asio::ip::tcp::socket &socket);
     void checkDrained();
 
-    boost::asio::io_context &m_ioc;
+    const std::vector<std::unique_ptr<Lane>> &m_lanes;
+    std::size_t m_nextLane = 0;
     const Config &m_config;
     WorkerPool &m_pool;
     PictureStore &m_pictures;

@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "health.h"
+#include "lane.h"
 #include "log.h"
 #include "pictures.h"
 #include "text.h"
@@ -9,8 +10,12 @@
 
 #include <mivo/cp1252.h>
 
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
@@ -90,11 +95,13 @@ bool isHttpParseError(beast::error_code ec)
 
 } // namespace
 
-Session::Session(Server &server, tcp::socket socket)
+Session::Session(Server &server, Lane &lane, tcp::socket socket)
     : m_server(server)
+    , m_lane(lane)
     , m_config(server.config())
     , m_stream(std::move(socket))
     , m_timer(m_stream.get_executor())
+    , m_drained(m_stream.get_executor())
 {
     beast::error_code ec;
     auto peer = m_stream.socket().remote_endpoint(ec);
@@ -267,8 +274,11 @@ void Session::dispatchRequest()
 {
     switch (m_route) {
     case Route::Statement:
-    case Route::Upload:
         m_stream.expires_never(); // the statement time limit bounds the wait
+        net::co_spawn(m_stream.get_executor(), runStatement(shared_from_this()), net::detached);
+        return;
+    case Route::Upload:
+        m_stream.expires_never();
         if (!m_server.pool().submit(shared_from_this()))
             return respond(503, kJson, kBusy, false);
         return;
@@ -438,24 +448,81 @@ void Session::checkHealth()
     });
 }
 
-// ---- statement answers: the worker queues pieces, the strand writes them ----
+// ---- statements: run, answered and written on the lane's thread ----
+
+net::awaitable<void> Session::runStatement([[maybe_unused]] std::shared_ptr<Session> self)
+{
+    StatementRunner *runner = co_await m_lane.acquire();
+    if (!runner) {
+        respond(503, kJson, kBusy, false);
+        co_return;
+    }
+    Lane::Lease lease(m_lane, *runner);
+    m_streamed = false;
+    m_answered = false;
+    m_failed = false;
+    m_lastQueued = false;
+    // Whatever a statement throws (bad_alloc on a huge value, a bug) ends that request
+    // with an error answer, never the service. The text is copied without allocating.
+    std::array<char, 200> what {};
+    bool threw = false;
+    bool reset = false;
+    try {
+        runner->sql.clear();
+        cp1252::appendAsUtf8(m_parser->get().body(), runner->sql);
+        reset = co_await runner->run(runner->sql, *this);
+    } catch (const std::exception &e) {
+        threw = true;
+        std::snprintf(what.data(), what.size(), "%s", e.what());
+    } catch (...) {
+        threw = true;
+        std::snprintf(what.data(), what.size(), "unknown exception");
+    }
+    if (threw) {
+        runner->discardConnection();
+        statementFailed(what.data());
+        co_return;
+    }
+    try {
+        co_await runner->tidyUp(reset);
+    } catch (...) {
+        runner->discardConnection(); // the answer is out; the next request starts afresh
+    }
+}
+
+void Session::statementFailed(const char *what)
+{
+    char line[256];
+    const int n = std::snprintf(line, sizeof line, "worker: request failed: %s\n", what);
+    if (n > 0)
+        Log::instance().write(std::string_view(line, std::min(std::size_t(n), sizeof line - 1)));
+    if (m_answered)
+        return; // the answer went out; the log has the failure
+    if (m_streamed)
+        return abort(); // pieces went out: only a cut transfer is honest
+    m_answered = true;
+    m_failed = true;
+    // The client shows the message of the error object; the status says it was not the
+    // statement that failed.
+    m_jobBody = R"({"desktopStatus":"ERROR","message":"internal error: )";
+    for (const char *p = what; *p; ++p)
+        if (*p >= 0x20 && *p < 0x7F && *p != '"' && *p != '\\')
+            m_jobBody += *p;
+    m_jobBody += "\"}";
+    respond(500, kJson, m_jobBody, false);
+}
 
 void Session::writeNext()
 {
-    std::string *piece = nullptr;
-    bool last = false;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_pieces.empty() || m_failed) {
-            m_writing = false;
-            return;
-        }
-        piece = &m_pieces.front(); // stays put while the worker adds at the back
-        last = m_lastQueued && m_pieces.size() == 1;
+    if (m_pieces.empty() || m_failed) {
+        m_writing = false;
+        return;
     }
+    std::string *piece = &m_pieces.front(); // stays put while more are added at the back
+    const bool last = m_lastQueued && m_pieces.size() == 1;
     const bool end = last && (!m_keepAlive || m_stopping || m_server.stopping());
     if (!m_headSent && last) {
-        // The whole answer in one piece: Content-Length.
+        // The whole answer in one piece: Content-Length, one write.
         m_status = 200;
         m_headSent = true;
         std::size_t headLen = formatHead(200, kJson, piece->size(), false, end);
@@ -464,14 +531,11 @@ void Session::writeNext()
         m_stream.expires_after(std::chrono::seconds(m_config.writeTimeoutS));
         return net::async_write(
             m_stream, bufs, [self = shared_from_this(), end](beast::error_code ec, std::size_t) {
-                {
-                    std::lock_guard lock(self->m_mutex);
-                    self->m_pendingBytes = 0;
-                    self->m_pieces.clear();
-                    self->m_writing = false;
-                    self->m_failed = static_cast<bool>(ec);
-                }
-                self->m_drained.notify_one();
+                self->m_pendingBytes = 0;
+                self->m_pieces.clear();
+                self->m_writing = false;
+                self->m_failed = static_cast<bool>(ec);
+                self->m_drained.cancel();
                 self->finished(ec, end, false);
             });
     }
@@ -496,25 +560,22 @@ void Session::writeNext()
     net::async_write(m_stream, bufs,
         [self = shared_from_this(), last, endAfter](beast::error_code ec, std::size_t) {
             bool more = false;
-            {
-                std::lock_guard lock(self->m_mutex);
-                if (ec) {
-                    self->m_failed = true;
-                    self->m_writing = false;
-                } else {
-                    std::string done = std::move(self->m_pieces.front());
-                    self->m_pieces.pop_front();
-                    self->m_pendingBytes -= done.size();
-                    if (self->m_spare.size() < 2
-                        && done.capacity() <= 4 * StatementRunner::kPieceBytes) {
-                        done.clear();
-                        self->m_spare.push_back(std::move(done));
-                    }
-                    more = !self->m_pieces.empty();
-                    self->m_writing = more;
+            if (ec) {
+                self->m_failed = true;
+                self->m_writing = false;
+            } else {
+                std::string done = std::move(self->m_pieces.front());
+                self->m_pieces.pop_front();
+                self->m_pendingBytes -= done.size();
+                if (self->m_spare.size() < 2
+                    && done.capacity() <= 4 * StatementRunner::kPieceBytes) {
+                    done.clear();
+                    self->m_spare.push_back(std::move(done));
                 }
+                more = !self->m_pieces.empty();
+                self->m_writing = more;
             }
-            self->m_drained.notify_one();
+            self->m_drained.cancel();
             if (ec) {
                 self->logLine("write failed");
                 return self->closeNow();
@@ -526,22 +587,8 @@ void Session::writeNext()
         });
 }
 
-// Worker thread: hands a piece to the strand, waiting while too much is unsent.
-bool Session::queuePiece(std::string &buf, bool last)
+void Session::queuePiece(std::string &buf, bool last)
 {
-    std::unique_lock lock(m_mutex);
-    const auto limit = m_config.answerBufferBytes;
-    // The strand's write time-out closes a client that stops reading; this wait only
-    // backs it up.
-    const bool room = m_drained.wait_for(lock,
-        std::chrono::seconds(m_config.writeTimeoutS) + std::chrono::seconds(1),
-        [&] { return m_failed || m_pendingBytes + buf.size() <= limit || m_pieces.empty(); });
-    if (!room)
-        m_failed = true;
-    if (m_failed) {
-        buf.clear();
-        return false;
-    }
     m_pendingBytes += buf.size();
     m_pieces.push_back(std::move(buf));
     buf = std::string();
@@ -550,107 +597,72 @@ bool Session::queuePiece(std::string &buf, bool last)
         m_spare.pop_back();
     }
     m_lastQueued = last;
-    const bool start = !m_writing;
-    m_writing = true;
-    lock.unlock();
-    if (start)
-        net::post(m_stream.get_executor(), [self = shared_from_this()] { self->writeNext(); });
-    return true;
+    if (!m_writing) {
+        m_writing = true;
+        writeNext();
+    }
 }
 
-bool Session::sendPart(std::string &buf)
+net::awaitable<bool> Session::sendPart(std::string &buf)
 {
     m_streamed = true;
-    return queuePiece(buf, false);
+    // The write time-out closes a client that stops reading; this wait only backs it up.
+    while (!m_failed && !m_pieces.empty()
+        && m_pendingBytes + buf.size() > m_config.answerBufferBytes) {
+        m_drained.expires_after(
+            std::chrono::seconds(m_config.writeTimeoutS) + std::chrono::seconds(1));
+        auto [ec] = co_await m_drained.async_wait(net::as_tuple(net::use_awaitable));
+        if (!ec)
+            m_failed = true;
+    }
+    if (m_failed) {
+        buf.clear();
+        co_return false;
+    }
+    queuePiece(buf, false);
+    co_return true;
 }
 
 void Session::sendLast(std::string &buf)
 {
     m_answered = true;
-    if (!queuePiece(buf, true)) {
-        net::post(m_stream.get_executor(), [self = shared_from_this()] {
-            self->logLine("client gone");
-            self->closeNow();
-        });
+    if (m_failed) {
+        buf.clear();
+        logLine("client gone");
+        return closeNow();
     }
+    queuePiece(buf, true);
 }
 
 void Session::abort()
 {
     m_answered = true;
-    {
-        std::lock_guard lock(m_mutex);
-        m_failed = true;
-    }
+    m_failed = true;
     // Closing cuts what is still being written: the client sees a failed transfer.
-    net::post(m_stream.get_executor(), [self = shared_from_this()] {
-        self->logLine("answer not completed");
-        self->closeNow();
-    });
+    logLine("answer not completed");
+    closeNow();
 }
 
-// ---- worker side ----
+// ---- uploads (upload thread) ----
 
 void Session::runOnWorker(Worker &worker)
 {
-    m_streamed = false;
-    m_answered = false;
-    {
-        std::lock_guard lock(m_mutex);
-        m_failed = false;
-        m_lastQueued = false;
-    }
-    switch (m_route) {
-    case Route::Statement:
-        worker.sql.clear();
-        cp1252::appendAsUtf8(m_parser->get().body(), worker.sql);
-        worker.runner.run(worker.sql, *this);
-        return;
-    case Route::Upload: {
-        auto &req = m_parser->get();
-        auto type = req[http::field::content_type];
-        UploadAnswer answer = acceptUpload(std::string_view(type.data(), type.size()), req.body(),
-            m_config.maxImageBytes, worker.pictures, worker.parts);
-        m_jobStatus = answer.status;
-        m_jobBody = std::move(answer.body);
-        m_answered = true;
-        net::post(m_stream.get_executor(), [self = shared_from_this()] {
-            self->respond(self->m_jobStatus, kJson, self->m_jobBody, false);
-        });
-        return;
-    }
-    case Route::Health:
-    case Route::Picture:
-    case Route::NotFound:
-        return;
-    }
+    auto &req = m_parser->get();
+    auto type = req[http::field::content_type];
+    UploadAnswer answer = acceptUpload(std::string_view(type.data(), type.size()), req.body(),
+        m_config.maxImageBytes, worker.pictures, worker.parts);
+    m_jobStatus = answer.status;
+    m_jobBody = std::move(answer.body);
+    net::post(m_stream.get_executor(), [self = shared_from_this()] {
+        self->respond(self->m_jobStatus, kJson, self->m_jobBody, false);
+    });
 }
 
-void Session::failedOnWorker(const char *what) noexcept
+void Session::failedOnWorker(const char *) noexcept
 {
-    if (m_answered)
-        return; // the answer went out; the log has the failure
     try {
-        if (m_streamed)
-            return abort(); // pieces went out: only a cut transfer is honest
-        m_answered = true;
-        {
-            std::lock_guard lock(m_mutex);
-            m_failed = true; // nothing more from the worker
-        }
         m_jobStatus = 500;
-        m_jobBody.clear();
-        if (m_route == Route::Statement) {
-            // The client shows the message of the error object; the status says it was not
-            // the statement that failed.
-            m_jobBody = R"({"desktopStatus":"ERROR","message":"internal error: )";
-            for (const char *p = what; *p; ++p)
-                if (*p >= 0x20 && *p < 0x7F && *p != '"' && *p != '\\')
-                    m_jobBody += *p;
-            m_jobBody += "\"}";
-        } else {
-            m_jobBody = R"({"error":"internal error"})";
-        }
+        m_jobBody = R"({"error":"internal error"})";
         net::post(m_stream.get_executor(), [self = shared_from_this()] {
             self->respond(self->m_jobStatus, kJson, self->m_jobBody, false);
         });

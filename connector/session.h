@@ -14,22 +14,22 @@
 
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
 
 namespace mivo::connector
 {
 
-// One client connection: reads requests, routes them (pictures on the I/O thread, health
-// checks to the health thread, statements and uploads to the workers) and writes the
-// answers. What a route does lives in its own unit; this class only moves bytes.
+class Lane;
+
+// One client connection: reads requests, routes them (statements and pictures on its
+// lane's thread, health checks to the health thread, uploads to the upload threads) and
+// writes the answers. What a route does lives in its own unit; this class only moves bytes.
 class Session final : public Task, public ResultSink, public std::enable_shared_from_this<Session>
 {
 public:
-    Session(Server &server, boost::asio::ip::tcp::socket socket);
+    Session(Server &server, Lane &lane, boost::asio::ip::tcp::socket socket);
     ~Session() override;
 
     void start();
@@ -37,11 +37,11 @@ public:
     // On the strand: the server is stopping.
     void shutdown();
 
-    // Task (worker thread)
+    // Task (upload thread)
     void runOnWorker(Worker &worker) override;
     void failedOnWorker(const char *what) noexcept override;
-    // ResultSink (worker thread)
-    bool sendPart(std::string &buf) override;
+    // ResultSink (lane thread)
+    boost::asio::awaitable<bool> sendPart(std::string &buf) override;
     void sendLast(std::string &buf) override;
     void abort() override;
 
@@ -69,13 +69,17 @@ private:
     void checkHealth();
     void writeNext();
 
-    // worker side of the answer hand-over
-    bool queuePiece(std::string &buf, bool last);
+    // statements (lane thread)
+    // `self` keeps the session alive while its statement runs.
+    boost::asio::awaitable<void> runStatement(std::shared_ptr<Session> self);
+    void statementFailed(const char *what);
+    void queuePiece(std::string &buf, bool last);
 
     void logPath(std::string_view path);
     void logLine(const char *note);
 
     Server &m_server;
+    Lane &m_lane;
     const Config &m_config;
     boost::beast::tcp_stream m_stream;
     boost::asio::steady_timer m_timer;
@@ -102,21 +106,19 @@ private:
     std::size_t m_logPathLen = 0;
     std::size_t m_lingerLeft = 0;
 
-    // Hand-over of answer pieces from the worker to the strand: at most
-    // answer_buffer_bytes wait, then the worker waits (at most the write time-out).
-    std::mutex m_mutex;
-    std::condition_variable m_drained;
+    // Answer pieces waiting to be written: at most answer_buffer_bytes, then the
+    // statement waits (at most the write time-out) until m_drained is cancelled.
+    boost::asio::steady_timer m_drained;
     std::deque<std::string> m_pieces;
     std::vector<std::string> m_spare;
     std::size_t m_pendingBytes = 0;
     bool m_writing = false;
     bool m_failed = false;
     bool m_lastQueued = false;
-    // worker side only
     bool m_streamed = false; // a piece went before the last one
     bool m_answered = false; // sendLast or abort was called
 
-    // Result of an upload or a failed task, set by the worker.
+    // Result of an upload or a failed upload, set by the upload thread.
     unsigned m_jobStatus = 0;
     std::string m_jobBody;
 };

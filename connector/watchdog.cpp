@@ -58,7 +58,7 @@ Watchdog::Slot &Watchdog::addSlot()
 
 void Watchdog::loop()
 {
-    DbConnection conn(m_config, DbConnection::Purpose::Watchdog);
+    DbConnection conn(m_config, DbPurpose::Watchdog);
     std::string error;
     std::unique_lock lock(m_mutex);
     while (!m_wake.wait_for(lock, std::chrono::milliseconds(250), [this] { return m_stopping; })) {
