@@ -21,17 +21,17 @@ bench_stack_up() {
   mkdir -p "$BENCH_STACK"
   # one benchmark at a time on this stack
   exec 9>"$BENCH_STACK.lock"
-  flock 9
+  flock 9 # the servers started below must not inherit it (MIVO_BENCH_KEEP leaves them running)
   trap bench_stack_down EXIT
   if [ -s "$BENCH_STACK/env" ] && [ -s "$BENCH_STACK/my.cnf" ] && [ -d "$BENCH_STACK/mariadb/mivo" ]; then
     echo "bench: reusing the stack in $BENCH_STACK" >&2
-    "$ts" start-db "$BENCH_STACK" >&2
+    "$ts" start-db "$BENCH_STACK" >&2 9>&-
     # always this build's connector, started afresh
     "$ts" stop-connector "$BENCH_STACK" >&2
     sed -i "s|^MIVO_CONNECTOR_BIN=.*|MIVO_CONNECTOR_BIN=$bin|" "$BENCH_STACK/env"
-    "$ts" start-connector "$BENCH_STACK" >&2
+    "$ts" start-connector "$BENCH_STACK" >&2 9>&-
   else
-    MIVO_DB_BUFFER_POOL=${MIVO_DB_BUFFER_POOL:-2G} "$ts" start "$BENCH_STACK" "$bin" >&2
+    MIVO_DB_BUFFER_POOL=${MIVO_DB_BUFFER_POOL:-2G} "$ts" start "$BENCH_STACK" "$bin" >&2 9>&-
   fi
   "$ts" load-scale "$BENCH_STACK" >&2
   python3 "$ROOT/bench/scale/syncindexes.py" "$BENCH_STACK" >&2

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <thread>
 #include <vector>
@@ -206,6 +207,40 @@ private slots:
         QVERIFY(!logText().contains(first) && !logText().contains(second));
         reloading.terminate();
         QVERIFY(reloading.waitForFinished(10000));
+    }
+
+    // A thread waits on its database connections without blocking: while one statement
+    // of a single-threaded connector sleeps on the server, the same thread answers other
+    // statements, health checks and pictures.
+    void oneThreadServesOthersWhileAStatementWaits()
+    {
+        QProcess single;
+        const QString url
+            = startConnector(single, "io_threads=1\nworkers=2\nqueue_limit=4\n", "single");
+        QVERIFY(!url.isEmpty());
+        const QString token = "?token=" + env_.value("MIVO_TOKEN");
+        std::atomic<bool> sleeperDone { false };
+        Reply sleeper;
+        std::thread client([&] {
+            Http http;
+            sleeper = http.post(url + "/v1/desktop" + token, "select sleep(2) as s");
+            sleeperDone = true;
+        });
+        QTest::qWait(300);
+        Http http;
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(
+                http.post(url + "/v1/desktop" + token, "select " + QByteArray::number(i) + " as n")
+                    .body,
+                "[{\"n\":" + QByteArray::number(i) + "}]");
+        QCOMPARE(http.get(url + "/healthz").status, 200L);
+        QCOMPARE(http.get(url + "/pic/no-such-picture.jpg").status, 404L);
+        QVERIFY2(!sleeperDone, "the other requests waited for the sleeping statement");
+        client.join();
+        QCOMPARE(sleeper.body, QByteArray(R"([{"s":0}])"));
+        single.terminate();
+        QVERIFY(single.waitForFinished(10000));
+        QCOMPARE(single.exitCode(), 0);
     }
 
     // Runs last: SIGTERM lets the running statement answer, then the process ends with 0.
