@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +77,42 @@ inline std::string firstLine(const std::string &path)
     return line;
 }
 
+// The process listening on a local TCP port (0 when none is found), so a second
+// connector's CPU time can be measured like the stack's own.
+inline long pidListeningOn(unsigned short port)
+{
+    std::ifstream tcp("/proc/net/tcp");
+    std::string line, inode;
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", port);
+    std::getline(tcp, line); // header
+    while (std::getline(tcp, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retr, uid, timeout;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retr >> uid >> timeout
+            >> inode;
+        if (state == "0A" && local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0)
+            break;
+        inode.clear();
+    }
+    if (inode.empty())
+        return 0;
+    const std::string target = "socket:[" + inode + "]";
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator proc("/proc", ec), end; !ec && proc != end; proc.increment(ec)) {
+        const std::string name = proc->path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code fdEc; // a process may be gone or not ours to look into
+        for (fs::directory_iterator fd(proc->path() / "fd", fdEc); !fdEc && fd != end;
+             fd.increment(fdEc))
+            if (fs::read_symlink(fd->path(), fdEc) == target)
+                return std::atol(name.c_str());
+    }
+    return 0;
+}
+
 // What a benchmark needs of a running stack (scripts/teststack.sh layout).
 struct Stack {
     std::string dir;
@@ -93,6 +131,7 @@ struct Stack {
         Stack s = *this;
         s.url = url;
         s.parseUrl();
+        s.connectorPid = s.host == "127.0.0.1" ? pidListeningOn(s.port) : 0;
         return s;
     }
 
