@@ -117,6 +117,19 @@ class TestConnectorClient final : public QObject
         QCOMPARE(m_sets.qrCities->asString(QStringLiteral("id")), QStringLiteral("KEEP"));
     }
 
+    // Runs `calls` with the connector setting pointed at a server that always sends
+    // `response`, then puts the stack's address back.
+    template <class Calls> void againstFixedAnswer(const QByteArray &response, Calls calls)
+    {
+        FixedAnswerServer server(response);
+        const quint16 port = server.start();
+        prefill();
+        const QString url = settings().connectorUrl(), token = settings().token();
+        settings().setConnector(QStringLiteral("http://127.0.0.1:%1").arg(port), token);
+        calls();
+        settings().setConnector(url, token);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -487,16 +500,12 @@ private slots:
 
     void emptyBody()
     {
-        FixedAnswerServer server(
-            "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        const quint16 port = server.start();
-        prefill();
-        const QString url = settings().connectorUrl(), token = settings().token();
-        settings().setConnector(QStringLiteral("http://127.0.0.1:%1").arg(port), token);
-        const bool fetched
-            = m_dm->BuscarDados(QString(), m_sets.qrCities, QStringLiteral("select 1"));
-        const bool stored = m_dm->GravarDados(QStringLiteral("Ok"), QStringLiteral("select 1"));
-        settings().setConnector(url, token);
+        bool fetched = false, stored = false;
+        againstFixedAnswer(
+            "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", [&] {
+                fetched = m_dm->BuscarDados(QString(), m_sets.qrCities, QStringLiteral("select 1"));
+                stored = m_dm->GravarDados(QStringLiteral("Ok"), QStringLiteral("select 1"));
+            });
         QVERIFY(!fetched);
         QCOMPARE(m_prompts->messages,
             QStringList(QStringLiteral("O serviço de dados não enviou resposta.")));
@@ -521,14 +530,10 @@ private slots:
     void cutTransfer()
     {
         QFETCH(QByteArray, response);
-        FixedAnswerServer server(response);
-        const quint16 port = server.start();
-        prefill();
-        const QString url = settings().connectorUrl(), token = settings().token();
-        settings().setConnector(QStringLiteral("http://127.0.0.1:%1").arg(port), token);
-        const bool fetched
-            = m_dm->BuscarDados(QString(), m_sets.qrCities, QStringLiteral("select 1"));
-        settings().setConnector(url, token);
+        bool fetched = false;
+        againstFixedAnswer(response, [&] {
+            fetched = m_dm->BuscarDados(QString(), m_sets.qrCities, QStringLiteral("select 1"));
+        });
         QVERIFY(!fetched);
         QCOMPARE(m_prompts->messages.size(), 1);
         QVERIFY2(m_prompts->messages[0].contains(QStringLiteral("Não foi possível")),
