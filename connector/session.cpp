@@ -493,7 +493,7 @@ net::awaitable<void> Session::runStatement([[maybe_unused]] std::shared_ptr<Sess
 void Session::statementFailed(const char *what)
 {
     char line[256];
-    const int n = std::snprintf(line, sizeof line, "worker: request failed: %s\n", what);
+    const int n = std::snprintf(line, sizeof line, "statement: request failed: %s\n", what);
     if (n > 0)
         Log::instance().write(std::string_view(line, std::min(std::size_t(n), sizeof line - 1)));
     if (m_answered)
