@@ -83,18 +83,8 @@ QString TfrmVariacoes::sqlAlterar()
 
 void TfrmVariacoes::aposGravar(bool incluiu)
 {
-    if (incluiu) {
-        m_grupos->append();
-        m_grupos->setAsString(QStringLiteral("id"), ui->edtID->text());
-        m_grupos->setAsString(QStringLiteral("product_id"), idPai());
-    } else if (!m_grupos->locate(QStringLiteral("id"), ui->edtID->text()) || !m_grupos->edit()) {
+    if (!linhaParaGravar(m_grupos, incluiu, ui->edtID->text(), QStringLiteral("product_id")))
         return;
-    }
-    gravarNoRegistro();
-}
-
-void TfrmVariacoes::gravarNoRegistro()
-{
     m_grupos->setAsString(QStringLiteral("name"), ui->edtNome->text());
     m_grupos->setAsString(QStringLiteral("order_index"), ui->edtOrdem->text());
     m_grupos->setAsString(QStringLiteral("min"), ui->edtMin->text());

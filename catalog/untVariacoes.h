@@ -32,8 +32,6 @@ protected:
     void aposGravar(bool incluiu) override;
 
 private:
-    void gravarNoRegistro();
-
     std::unique_ptr<Ui::TfrmVariacoes> ui;
     mivo::RecordSet *m_grupos;
 };

@@ -91,13 +91,8 @@ QString TfrmVariacoesDet::sqlAlterar()
 
 void TfrmVariacoesDet::aposGravar(bool incluiu)
 {
-    if (incluiu) {
-        m_itens->append();
-        m_itens->setAsString(QStringLiteral("id"), ui->edtID->text());
-        m_itens->setAsString(QStringLiteral("variation_id"), idPai());
-    } else if (!m_itens->locate(QStringLiteral("id"), ui->edtID->text()) || !m_itens->edit()) {
+    if (!linhaParaGravar(m_itens, incluiu, ui->edtID->text(), QStringLiteral("variation_id")))
         return;
-    }
     m_itens->setAsString(QStringLiteral("name"), ui->edtNome->text());
     m_itens->setAsString(QStringLiteral("description"), ui->edtDescricao->text());
     m_itens->setAsFloat(QStringLiteral("price"), ui->edtPreco->valor());

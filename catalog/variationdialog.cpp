@@ -67,3 +67,14 @@ bool VariationDialog::alterar(mivo::RecordSet *registros)
     setModoEdicao(EditMode::Change);
     return true;
 }
+
+bool VariationDialog::linhaParaGravar(
+    mivo::RecordSet *registros, bool incluiu, const QString &id, const QString &campoPai) const
+{
+    if (!incluiu)
+        return registros->locate(QStringLiteral("id"), id) && registros->edit();
+    registros->append();
+    registros->setAsString(QStringLiteral("id"), id);
+    registros->setAsString(campoPai, m_idPai);
+    return true;
+}

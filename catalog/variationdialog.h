@@ -31,6 +31,10 @@ protected:
     void setFlag(qint64 flag) { m_flag = flag; }
     // Edit mode and mode "A" over the current record of `registros` (when it has one).
     bool alterar(mivo::RecordSet *registros);
+    // The row of `registros` a store patches: a new one carrying `id` and the parent id in
+    // `campoPai`, or the stored one in edit mode; false when the list no longer has it.
+    bool linhaParaGravar(
+        mivo::RecordSet *registros, bool incluiu, const QString &id, const QString &campoPai) const;
 
 private:
     void iniciarPedido();
