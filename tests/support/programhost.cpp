@@ -48,6 +48,17 @@ bool writeFakeSettings(const QString &path)
 
 } // namespace
 
+std::unique_ptr<ProgramHost> ProgramHost::started(Confirmations mode, Backend backend)
+{
+    auto host = std::make_unique<ProgramHost>(mode, backend);
+    QString error;
+    if (!host->start(&error)) {
+        qWarning("%s", qPrintable(error));
+        return nullptr;
+    }
+    return host;
+}
+
 bool ProgramHost::start(QString *error)
 {
     if (m_backend == Backend::Fake) {

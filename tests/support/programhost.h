@@ -51,6 +51,9 @@ public:
     ProgramHost &operator=(const ProgramHost &) = delete;
 
     bool start(QString *error);
+    // A started host, or null with the reason given as a warning (for set-ups that cannot
+    // use QVERIFY).
+    static std::unique_ptr<ProgramHost> started(Confirmations mode, Backend backend);
 
     // Where window places and grid columns are remembered; without it, a fresh temporary
     // file, so no test sees another's layout. Call before start().

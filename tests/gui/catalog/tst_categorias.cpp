@@ -72,13 +72,10 @@ private:
 bool TstCategorias::iniciar(mivo::test::ProgramHost::Backend backend)
 {
     m_prompts = std::make_unique<mivo::test::ScriptedPrompts>();
-    m_programa = std::make_unique<mivo::test::ProgramHost>(
+    m_programa = mivo::test::ProgramHost::started(
         mivo::test::ProgramHost::Confirmations::Recorded, backend);
-    QString erro;
-    if (!m_programa->start(&erro)) {
-        qWarning("%s", qPrintable(erro));
+    if (!m_programa)
         return false;
-    }
     if (backend == mivo::test::ProgramHost::Backend::Fake) {
         fake().answer(QStringLiteral("from categories where restaurant_id = 'R1'"), CategoriasR1);
         fake().answer(QStringLiteral("from categories where restaurant_id = 'R2'"), CategoriasR2);

@@ -67,13 +67,10 @@ private:
 bool TstExportarCardapio::iniciar(Backend backend)
 {
     m_prompts = std::make_unique<mivo::test::ScriptedPrompts>();
-    m_programa = std::make_unique<mivo::test::ProgramHost>(
+    m_programa = mivo::test::ProgramHost::started(
         mivo::test::ProgramHost::Confirmations::Recorded, backend);
-    QString erro;
-    if (!m_programa->start(&erro)) {
-        qWarning("%s", qPrintable(erro));
+    if (!m_programa)
         return false;
-    }
     if (backend == Backend::Fake) {
         mivo::session().setCity(QStringLiteral("C1"), QStringLiteral("Cidade"), QString());
         fake().answer(QStringLiteral("^select \\* from restaurant where city_id = 'C1'$"),

@@ -177,13 +177,10 @@ private:
 bool TstVariacoes::iniciar(Backend backend)
 {
     m_prompts = std::make_unique<mivo::test::ScriptedPrompts>();
-    m_programa = std::make_unique<mivo::test::ProgramHost>(
+    m_programa = mivo::test::ProgramHost::started(
         mivo::test::ProgramHost::Confirmations::Recorded, backend);
-    QString erro;
-    if (!m_programa->start(&erro)) {
-        qWarning("%s", qPrintable(erro));
+    if (!m_programa)
         return false;
-    }
     if (backend == Backend::Fake) {
         fake().answer(
             QStringLiteral("^select \\* from products where restaurant_id = 'R1'"), ProdutosR1);

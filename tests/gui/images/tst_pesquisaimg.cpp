@@ -37,14 +37,8 @@ private slots:
 private:
     std::unique_ptr<mivo::test::ProgramHost> iniciar(mivo::test::ProgramHost::Backend backend)
     {
-        auto programa = std::make_unique<mivo::test::ProgramHost>(
+        return mivo::test::ProgramHost::started(
             mivo::test::ProgramHost::Confirmations::Recorded, backend);
-        QString erro;
-        if (!programa->start(&erro)) {
-            qWarning("%s", qPrintable(erro));
-            return nullptr;
-        }
-        return programa;
     }
 };
 
