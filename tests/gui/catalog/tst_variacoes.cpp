@@ -168,6 +168,9 @@ private:
     void comDialogo(
         QToolButton *botao, TfrmCadastro::EditMode modo, std::function<void(QWidget *)> acao);
     QString marcarProduto(const QString &restaurante, const QString &categoria);
+    // The demo product the clone tests copy from: its id, its restaurant's id and name and
+    // its category.
+    static QStringList produtoFonte();
 
     std::unique_ptr<mivo::test::ScriptedPrompts> m_prompts;
     std::unique_ptr<mivo::test::ProgramHost> m_programa;
@@ -448,6 +451,16 @@ void TstVariacoes::cancelledCloneRemovesWhatItMade()
 
 // ---- against the test stack
 
+QStringList TstVariacoes::produtoFonte()
+{
+    return adminText(
+        QStringLiteral(
+            "select p.id, r.id, r.name, p.category_id from products p inner join restaurant r on "
+            "r.id = p.restaurant_id where p.name = 'Pizza Nordestina' and r.name = 'Pizzaria do "
+            "Cariri'"))
+        .split(QLatin1Char('\t'));
+}
+
 QString TstVariacoes::marcarProduto(const QString &restaurante, const QString &categoria)
 {
     const QString id = QStringLiteral("TESTE-VARIACOES-ALVO");
@@ -546,12 +559,7 @@ void TstVariacoes::demoPizzaAndTheDialogsRoundTrip()
 void TstVariacoes::cloneCopiesEveryColumn()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("MIVO_TEST_STACK"), "needs the test stack");
-    const QStringList fonte = adminText(
-        QStringLiteral(
-            "select p.id, r.id, r.name, p.category_id from products p inner join restaurant r on "
-            "r.id = p.restaurant_id where p.name = 'Pizza Nordestina' and r.name = 'Pizzaria do "
-            "Cariri'"))
-                                  .split(QLatin1Char('\t'));
+    const QStringList fonte = produtoFonte();
     QCOMPARE(fonte.size(), 4);
     const QString alvo = marcarProduto(fonte.at(1), fonte.at(3));
     // What a copy must carry, every column but the ids.
@@ -585,12 +593,7 @@ void TstVariacoes::cloneCopiesEveryColumn()
 void TstVariacoes::cloneFailingHalfWayLeavesTheTarget()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("MIVO_TEST_STACK"), "needs the test stack");
-    const QStringList fonte = adminText(
-        QStringLiteral(
-            "select p.id, r.id, r.name, p.category_id from products p inner join restaurant r on "
-            "r.id = p.restaurant_id where p.name = 'Pizza Nordestina' and r.name = 'Pizzaria do "
-            "Cariri'"))
-                                  .split(QLatin1Char('\t'));
+    const QStringList fonte = produtoFonte();
     QCOMPARE(fonte.size(), 4);
     const QString alvo = marcarProduto(fonte.at(1), fonte.at(3));
     // The target already holds one group of its own, which must stay.
